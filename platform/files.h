@@ -1,0 +1,42 @@
+// DOS file services: open, create, read, write, seek, close and delete, by DOS
+// name. The device names CON, PRN, LPT1 and NUL open devices instead of files.
+// Every call returns 0 or a DOS error code (platform/dos_error.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tavik {
+
+using FileHandle = int;
+
+enum class OpenMode { kRead, kWrite, kReadWrite };
+enum class SeekFrom { kStart, kCurrent, kEnd };
+
+class Files {
+ public:
+  virtual ~Files() = default;
+  // Opens an existing file (DOS 3Dh). Opening a device never fails.
+  virtual int Open(std::string_view name, OpenMode mode, FileHandle& handle) = 0;
+  // Creates a file, or empties an existing one (DOS 3Ch).
+  virtual int Create(std::string_view name, FileHandle& handle) = 0;
+  // Creates a file that takes the place of `name` only when it is closed, in
+  // one step and with the old file's permissions; until then the old file
+  // stays whole. Closing a replacement that was abandoned leaves the old file.
+  virtual int CreateReplacement(std::string_view name, FileHandle& handle) = 0;
+  virtual void AbandonReplacement(FileHandle handle) = 0;
+  // Reads up to buffer.size() bytes; `count` 0 at the end of the file (DOS 3Fh).
+  virtual int Read(FileHandle handle, std::span<uint8_t> buffer, std::size_t& count) = 0;
+  virtual int Write(FileHandle handle, std::span<const uint8_t> data) = 0;  // DOS 40h
+  virtual int Seek(FileHandle handle, int64_t offset, SeekFrom from, int64_t& position) = 0;  // DOS 42h
+  virtual int Close(FileHandle handle) = 0;  // DOS 3Eh
+  virtual int Delete(std::string_view name) = 0;  // DOS 41h
+
+  int Write(FileHandle handle, std::string_view text) {
+    return Write(handle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
+};
+
+}  // namespace tavik

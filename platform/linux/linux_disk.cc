@@ -1,0 +1,539 @@
+// DOS drives, directories, files, devices and searches on the Linux file system.
+#include "platform/linux/linux_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/text.h"
+
+namespace tavik {
+
+namespace {
+
+enum class Kind { kFile, kConsole, kPrinter, kNull };
+
+struct OpenFile {
+  Kind kind = Kind::kFile;
+  int fd = -1;
+  bool replacement = false;
+  std::string temporaryPath;
+  std::string targetPath;
+  std::string printed;
+};
+
+// A DOS name taken apart: its drive and the directory names below the drive's root.
+struct DosPath {
+  char drive = 'C';
+  std::vector<std::string> parts;
+};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperCase(static_cast<uint8_t>(a[i])) != UpperCase(static_cast<uint8_t>(b[i]))) return false;
+  return true;
+}
+
+// DOS wildcards, ignoring the case of a-z: '*' any run, '?' any one character.
+bool Matches(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || UpperCase(static_cast<uint8_t>(pattern[p])) ==
+                                                          UpperCase(static_cast<uint8_t>(name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool MaskMatches(std::string_view mask, std::string_view name) {
+  if (mask == "*.*" || mask == "*") return true;
+  if (Matches(mask, name)) return true;
+  // As on DOS, "NAME.*" also finds NAME without an extension.
+  if (mask.size() > 2 && mask.substr(mask.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
+    return Matches(mask.substr(0, mask.size() - 2), name);
+  return false;
+}
+
+const char* DeviceOf(std::string_view lastPart) {
+  std::string name = UpperCaseText(lastPart, 16);
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  if (name == "CON") return "CON";
+  if (name == "PRN" || name == "LPT1") return "PRN";
+  if (name == "NUL") return "NUL";
+  return nullptr;
+}
+
+std::string JoinPath(const std::string& root, const std::vector<std::string>& parts, std::size_t count) {
+  std::string path = root;
+  for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
+    if (path.empty() || path.back() != '/') path += '/';
+    path += parts[i];
+  }
+  return path.empty() ? "/" : path;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int DosErrorOf(int errnoValue) {
+  switch (errnoValue) {
+    case 0:
+      return dos::kOk;
+    case ENOENT:
+      return dos::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return dos::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+      return dos::kAccessDenied;
+    case EBADF:
+      return dos::kInvalidHandle;
+    case ENOMEM:
+      return dos::kNotEnoughMemory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return dos::kDiskFull;
+    case EIO:
+      return dos::kReadFault;
+    default:
+      return dos::kGeneralFailure;
+  }
+}
+
+struct LinuxDisk::State {
+  std::map<char, std::string> roots;
+  std::map<char, std::vector<std::string>> currentParts;
+  char currentDrive = 'C';
+  Printer* printer = nullptr;
+  TextScreen* console = nullptr;
+  std::map<FileHandle, OpenFile> open;
+  FileHandle nextHandle = 5;
+  std::vector<FoundFile> found;
+  std::size_t foundNext = 0;
+
+  // Parses a DOS name; false when its drive is not mapped.
+  bool Parse(std::string_view name, DosPath& path) {
+    path.drive = currentDrive;
+    if (name.size() >= 2 && name[1] == ':' && IsLetterOrDigit(static_cast<uint8_t>(name[0]))) {
+      path.drive = static_cast<char>(UpperCase(static_cast<uint8_t>(name[0])));
+      name.remove_prefix(2);
+    }
+    if (!roots.count(path.drive)) return false;
+    path.parts.clear();
+    if (name.empty() || !IsSeparator(name[0])) path.parts = currentParts[path.drive];
+    std::size_t start = 0;
+    while (start <= name.size()) {
+      std::size_t end = start;
+      while (end < name.size() && !IsSeparator(name[end])) ++end;
+      std::string part(name.substr(start, end - start));
+      if (part == "..") {
+        if (!path.parts.empty()) path.parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        path.parts.push_back(part);
+      }
+      start = end + 1;
+    }
+    return true;
+  }
+
+  // Finds the entries of a path ignoring case where they do not exist exactly;
+  // parts that do not exist stay as given.
+  std::string Resolve(DosPath& path) {
+    std::string current = roots[path.drive];
+    for (std::size_t i = 0; i < path.parts.size(); ++i) {
+      std::string exact = JoinPath(current, {path.parts[i]}, 1);
+      struct stat info;
+      if (lstat(exact.c_str(), &info) != 0) {
+        if (DIR* dir = opendir(current.c_str())) {
+          while (dirent* entry = readdir(dir)) {
+            if (EqualIgnoringCase(entry->d_name, path.parts[i])) {
+              path.parts[i] = entry->d_name;
+              break;
+            }
+          }
+          closedir(dir);
+        }
+      }
+      current = JoinPath(current, {path.parts[i]}, 1);
+    }
+    return current;
+  }
+
+  // The error for a path that cannot be opened: 3 when its directory is missing.
+  int MissingError(const DosPath& path, int errnoValue) {
+    if (errnoValue == ENOENT && path.parts.size() > 1 &&
+        !IsDirectory(JoinPath(roots[path.drive], path.parts, path.parts.size() - 1)))
+      return dos::kPathNotFound;
+    return DosErrorOf(errnoValue);
+  }
+
+  FileHandle Add(OpenFile file) {
+    FileHandle handle = nextHandle++;
+    open[handle] = std::move(file);
+    return handle;
+  }
+
+  bool OpenDevice(std::string_view name, FileHandle& handle) {
+    DosPath path;
+    std::string_view last = name;
+    std::size_t cut = last.find_last_of("\\/:");
+    if (cut != std::string_view::npos && cut + 1 < last.size()) last.remove_prefix(cut + 1);
+    const char* device = DeviceOf(last);
+    if (!device) device = DeviceOf(name);
+    if (!device) return false;
+    OpenFile file;
+    std::string_view kind = device;
+    file.kind = kind == "CON" ? Kind::kConsole : kind == "PRN" ? Kind::kPrinter : Kind::kNull;
+    handle = Add(std::move(file));
+    return true;
+  }
+};
+
+LinuxDisk::LinuxDisk(std::map<char, std::string> drives, Printer& printer, TextScreen* console)
+    : state_(std::make_unique<State>()) {
+  for (auto& [letter, root] : drives) {
+    std::string path = root;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    state_->roots[static_cast<char>(UpperCase(static_cast<uint8_t>(letter)))] = path;
+  }
+  if (!state_->roots.count('C')) state_->roots['C'] = "/";
+  state_->printer = &printer;
+  state_->console = console;
+}
+
+LinuxDisk::~LinuxDisk() {
+  for (auto& [handle, file] : state_->open) {
+    if (file.fd >= 0) close(file.fd);
+    if (file.replacement) unlink(file.temporaryPath.c_str());
+  }
+}
+
+std::map<char, std::string> LinuxDisk::DrivesFromEnvironment() {
+  std::map<char, std::string> drives;
+  drives['C'] = "/";
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string name = std::string("TAVIK_DRIVE_") + letter;
+    if (const char* value = std::getenv(name.c_str()); value && *value) drives[letter] = value;
+  }
+  return drives;
+}
+
+bool LinuxDisk::SetCurrentFromLinuxPath(const std::string& linuxPath) {
+  char resolved[PATH_MAX];
+  if (!realpath(linuxPath.c_str(), resolved)) return false;
+  std::string path = resolved;
+  char bestDrive = 0;
+  std::size_t bestLength = 0;
+  for (auto& [letter, root] : state_->roots) {
+    char rootResolved[PATH_MAX];
+    std::string rootPath = realpath(root.c_str(), rootResolved) ? rootResolved : root;
+    bool inside = rootPath == "/" || path == rootPath ||
+                  (path.size() > rootPath.size() && path.compare(0, rootPath.size(), rootPath) == 0 &&
+                   path[rootPath.size()] == '/');
+    if (inside && (bestDrive == 0 || rootPath.size() > bestLength)) {
+      bestDrive = letter;
+      bestLength = rootPath == "/" ? 0 : rootPath.size();
+    }
+  }
+  if (!bestDrive) return false;
+  std::vector<std::string> parts;
+  std::size_t start = bestLength;
+  while (start < path.size()) {
+    while (start < path.size() && path[start] == '/') ++start;
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end;
+  }
+  state_->currentDrive = bestDrive;
+  state_->currentParts[bestDrive] = parts;
+  return true;
+}
+
+std::string LinuxDisk::CurrentLinuxDirectory() {
+  char drive = state_->currentDrive;
+  return JoinPath(state_->roots[drive], state_->currentParts[drive], state_->currentParts[drive].size());
+}
+
+std::string LinuxDisk::LinuxPathOf(std::string_view dosName) {
+  DosPath path;
+  if (!state_->Parse(dosName, path)) return {};
+  return state_->Resolve(path);
+}
+
+int LinuxDisk::Open(std::string_view name, OpenMode mode, FileHandle& handle) {
+  if (state_->OpenDevice(name, handle)) return dos::kOk;
+  DosPath path;
+  if (!state_->Parse(name, path)) return dos::kInvalidDrive;
+  if (path.parts.empty()) return dos::kAccessDenied;
+  std::string linuxPath = state_->Resolve(path);
+  int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
+  int fd = open(linuxPath.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return state_->MissingError(path, errno);
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    return dos::kAccessDenied;
+  }
+  OpenFile file;
+  file.fd = fd;
+  handle = state_->Add(std::move(file));
+  return dos::kOk;
+}
+
+int LinuxDisk::Create(std::string_view name, FileHandle& handle) {
+  if (state_->OpenDevice(name, handle)) return dos::kOk;
+  DosPath path;
+  if (!state_->Parse(name, path)) return dos::kInvalidDrive;
+  if (path.parts.empty()) return dos::kAccessDenied;
+  std::string linuxPath = state_->Resolve(path);
+  int fd = open(linuxPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return state_->MissingError(path, errno);
+  OpenFile file;
+  file.fd = fd;
+  handle = state_->Add(std::move(file));
+  return dos::kOk;
+}
+
+int LinuxDisk::CreateReplacement(std::string_view name, FileHandle& handle) {
+  if (state_->OpenDevice(name, handle)) return dos::kOk;
+  DosPath path;
+  if (!state_->Parse(name, path)) return dos::kInvalidDrive;
+  if (path.parts.empty()) return dos::kAccessDenied;
+  std::string target = state_->Resolve(path);
+  std::string directory = JoinPath(state_->roots[path.drive], path.parts, path.parts.size() - 1);
+  if (!IsDirectory(directory)) return dos::kPathNotFound;
+  struct stat info;
+  bool exists = stat(target.c_str(), &info) == 0;
+  if (exists && (S_ISDIR(info.st_mode) || (info.st_mode & 0222) == 0)) return dos::kAccessDenied;
+  std::string temporary = directory + (directory.back() == '/' ? "" : "/") + "." + path.parts.back() + ".tavik-XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return DosErrorOf(errno);
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (exists) {
+    fchmod(fd, info.st_mode & 07777);
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
+  OpenFile file;
+  file.fd = fd;
+  file.replacement = true;
+  file.temporaryPath = temporary;
+  file.targetPath = target;
+  handle = state_->Add(std::move(file));
+  return dos::kOk;
+}
+
+void LinuxDisk::AbandonReplacement(FileHandle handle) {
+  auto it = state_->open.find(handle);
+  if (it == state_->open.end()) return;
+  if (it->second.fd >= 0) close(it->second.fd);
+  if (it->second.replacement) unlink(it->second.temporaryPath.c_str());
+  state_->open.erase(it);
+}
+
+int LinuxDisk::Read(FileHandle handle, std::span<uint8_t> buffer, std::size_t& count) {
+  count = 0;
+  auto it = state_->open.find(handle);
+  if (it == state_->open.end()) return dos::kInvalidHandle;
+  if (it->second.kind != Kind::kFile) return dos::kOk;
+  for (;;) {
+    ssize_t got = read(it->second.fd, buffer.data(), buffer.size());
+    if (got >= 0) {
+      count = static_cast<std::size_t>(got);
+      return dos::kOk;
+    }
+    if (errno != EINTR) return DosErrorOf(errno);
+  }
+}
+
+int LinuxDisk::Write(FileHandle handle, std::span<const uint8_t> data) {
+  auto it = state_->open.find(handle);
+  if (it == state_->open.end()) return dos::kInvalidHandle;
+  OpenFile& file = it->second;
+  switch (file.kind) {
+    case Kind::kConsole:
+      if (state_->console)
+        state_->console->Write(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+      return dos::kOk;
+    case Kind::kPrinter:
+      file.printed.append(reinterpret_cast<const char*>(data.data()), data.size());
+      return dos::kOk;
+    case Kind::kNull:
+      return dos::kOk;
+    case Kind::kFile:
+      break;
+  }
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t wrote = write(file.fd, data.data() + done, data.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorOf(errno);
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return dos::kOk;
+}
+
+int LinuxDisk::Seek(FileHandle handle, int64_t offset, SeekFrom from, int64_t& position) {
+  auto it = state_->open.find(handle);
+  if (it == state_->open.end()) return dos::kInvalidHandle;
+  if (it->second.kind != Kind::kFile) {
+    position = 0;
+    return dos::kOk;
+  }
+  int whence = from == SeekFrom::kStart ? SEEK_SET : from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END;
+  off_t result = lseek(it->second.fd, static_cast<off_t>(offset), whence);
+  if (result < 0) return DosErrorOf(errno);
+  position = result;
+  return dos::kOk;
+}
+
+int LinuxDisk::Close(FileHandle handle) {
+  auto it = state_->open.find(handle);
+  if (it == state_->open.end()) return dos::kInvalidHandle;
+  OpenFile file = std::move(it->second);
+  state_->open.erase(it);
+  if (file.kind == Kind::kPrinter) {
+    if (!file.printed.empty()) state_->printer->Print(file.printed);
+    return dos::kOk;
+  }
+  if (file.kind != Kind::kFile) return dos::kOk;
+  int error = 0;
+  if (file.replacement && fsync(file.fd) != 0) error = errno;
+  if (close(file.fd) != 0 && error == 0) error = errno;
+  if (file.replacement) {
+    if (error == 0 && rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0) error = errno;
+    if (error != 0) unlink(file.temporaryPath.c_str());
+  }
+  return DosErrorOf(error);
+}
+
+int LinuxDisk::Delete(std::string_view name) {
+  DosPath path;
+  if (!state_->Parse(name, path)) return dos::kInvalidDrive;
+  if (path.parts.empty()) return dos::kAccessDenied;
+  std::string linuxPath = state_->Resolve(path);
+  if (IsDirectory(linuxPath)) return dos::kAccessDenied;
+  if (unlink(linuxPath.c_str()) != 0) return state_->MissingError(path, errno);
+  return dos::kOk;
+}
+
+int LinuxDisk::CurrentDrive() { return state_->currentDrive - 'A'; }
+
+int LinuxDisk::SelectDisk(int drive) {
+  char letter = static_cast<char>('A' + drive);
+  if (drive < 0 || drive > 25 || !state_->roots.count(letter)) return dos::kInvalidDrive;
+  state_->currentDrive = letter;
+  return dos::kOk;
+}
+
+int LinuxDisk::ChangeDirectory(std::string_view path) {
+  DosPath parsed;
+  if (!state_->Parse(path, parsed)) return dos::kInvalidDrive;
+  std::string linuxPath = state_->Resolve(parsed);
+  if (!IsDirectory(linuxPath)) return dos::kPathNotFound;
+  state_->currentParts[parsed.drive] = parsed.parts;
+  return dos::kOk;
+}
+
+int LinuxDisk::GetCurrentDirectory(int drive, std::string& path) {
+  char letter = drive == 0 ? state_->currentDrive : static_cast<char>('A' + drive - 1);
+  if (!state_->roots.count(letter)) return dos::kInvalidDrive;
+  path.clear();
+  for (const std::string& part : state_->currentParts[letter]) {
+    if (!path.empty()) path += '\\';
+    path += part;
+  }
+  return dos::kOk;
+}
+
+int LinuxDisk::FindFirst(std::string_view mask, uint8_t attributes, FoundFile& found) {
+  state_->found.clear();
+  state_->foundNext = 0;
+  std::string_view directoryPart, pattern = mask;
+  std::size_t cut = mask.find_last_of("\\/:");
+  if (cut != std::string_view::npos) {
+    directoryPart = mask.substr(0, cut + 1);
+    pattern = mask.substr(cut + 1);
+  }
+  if (pattern.empty()) pattern = "*.*";
+  std::string directoryName(directoryPart);
+  if (directoryName.empty()) directoryName = ".";
+  DosPath path;
+  if (!state_->Parse(directoryName, path)) return dos::kInvalidDrive;
+  std::string directory = state_->Resolve(path);
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return dos::kPathNotFound;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (!MaskMatches(pattern, name)) continue;
+    struct stat info;
+    std::string full = JoinPath(directory, {name}, 1);
+    if (stat(full.c_str(), &info) != 0) continue;
+    uint8_t fileAttributes = 0;
+    if (S_ISDIR(info.st_mode)) fileAttributes |= attribute::kDirectory;
+    if (name[0] == '.') fileAttributes |= attribute::kHidden;
+    if ((info.st_mode & 0222) == 0) fileAttributes |= attribute::kReadOnly;
+    uint8_t special = fileAttributes & (attribute::kHidden | attribute::kSystem | attribute::kDirectory);
+    if ((special & ~attributes) != 0) continue;
+    FoundFile file;
+    file.name = name;
+    file.attributes = fileAttributes;
+    file.size = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
+    state_->found.push_back(std::move(file));
+  }
+  closedir(dir);
+  // Linux lists a directory in no useful order; names come sorted.
+  std::sort(state_->found.begin(), state_->found.end(),
+            [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  return FindNext(found);
+}
+
+int LinuxDisk::FindNext(FoundFile& found) {
+  if (state_->foundNext >= state_->found.size()) return dos::kNoMoreFiles;
+  found = state_->found[state_->foundNext++];
+  return dos::kOk;
+}
+
+}  // namespace tavik

@@ -1,0 +1,70 @@
+// DOS drives, directories, files, devices and searches on the Linux file
+// system. Drive C: is "/" unless TAVIK_DRIVE_C names another directory;
+// TAVIK_DRIVE_<letter> maps further drives. Both "\" and "/" separate
+// directories; a name that does not exist exactly finds the entry that matches
+// it ignoring the case of a-z. Keeps each drive's current directory itself:
+// the process's own working directory is never changed.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/directories.h"
+#include "platform/file_finder.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/text_screen.h"
+
+namespace tavik {
+
+class LinuxDisk : public Files, public Directories, public FileFinder {
+ public:
+  // `drives` maps drive letters (upper case) to Linux directories. `console`
+  // receives what is written to CON (at the screen's cursor); may be null.
+  LinuxDisk(std::map<char, std::string> drives, Printer& printer, TextScreen* console);
+  ~LinuxDisk() override;
+
+  // C: and the TAVIK_DRIVE_<letter> settings of the environment.
+  static std::map<char, std::string> DrivesFromEnvironment();
+  // Makes the drive and directory that hold a Linux directory current (the
+  // deepest drive mapping that contains it); false when no drive holds it.
+  bool SetCurrentFromLinuxPath(const std::string& linuxPath);
+  // The Linux directory that is current now.
+  std::string CurrentLinuxDirectory();
+  // The Linux path of a DOS name as it would be opened (case matched where
+  // the entries exist); empty when its drive is not mapped.
+  std::string LinuxPathOf(std::string_view dosName);
+
+  // Files
+  int Open(std::string_view name, OpenMode mode, FileHandle& handle) override;
+  int Create(std::string_view name, FileHandle& handle) override;
+  int CreateReplacement(std::string_view name, FileHandle& handle) override;
+  void AbandonReplacement(FileHandle handle) override;
+  int Read(FileHandle handle, std::span<uint8_t> buffer, std::size_t& count) override;
+  int Write(FileHandle handle, std::span<const uint8_t> data) override;
+  using Files::Write;
+  int Seek(FileHandle handle, int64_t offset, SeekFrom from, int64_t& position) override;
+  int Close(FileHandle handle) override;
+  int Delete(std::string_view name) override;
+
+  // Directories
+  int CurrentDrive() override;
+  int SelectDisk(int drive) override;
+  int ChangeDirectory(std::string_view path) override;
+  int GetCurrentDirectory(int drive, std::string& path) override;
+
+  // FileFinder
+  int FindFirst(std::string_view mask, uint8_t attributes, FoundFile& found) override;
+  int FindNext(FoundFile& found) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The DOS error code for an errno value.
+int DosErrorOf(int errnoValue);
+
+}  // namespace tavik

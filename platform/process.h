@@ -1,0 +1,50 @@
+// How a program ends: the exit chain, the exit code and the run-time error report.
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+#include <source_location>
+#include <string>
+#include <vector>
+
+namespace tavik {
+
+class Process {
+ public:
+  virtual ~Process() = default;
+
+  // Puts a step at the head of the exit chain; every end of the program, normal
+  // or fatal, runs the steps from the head on before it ends.
+  void AddExitStepFirst(std::function<void()> step) { exitSteps_.insert(exitSteps_.begin(), std::move(step)); }
+
+  // Ends the program with the exit code.
+  [[noreturn]] void Exit(int code) {
+    RunExitSteps();
+    End(code, {});
+    std::abort();  // End never returns
+  }
+  // Ends the program after an unexpected input/output error: the report
+  // "Runtime error N at PLACE" is written once the terminal is restored and N,
+  // the DOS error code, is the exit code.
+  [[noreturn]] void RuntimeError(int code, const char* operation,
+                                 std::source_location where = std::source_location::current());
+
+ protected:
+  void RunExitSteps() {
+    while (!exitSteps_.empty()) {
+      auto step = std::move(exitSteps_.front());
+      exitSteps_.erase(exitSteps_.begin());
+      step();
+    }
+  }
+  // Ends the process; `report` (empty or one line) is written after the terminal is restored.
+  [[noreturn]] virtual void End(int code, const std::string& report) = 0;
+
+ private:
+  std::vector<std::function<void()>> exitSteps_;
+};
+
+// "Runtime error 5 at LogUsage (usage_log.cc:42)".
+std::string RuntimeErrorReport(int code, const char* operation, const std::source_location& where);
+
+}  // namespace tavik

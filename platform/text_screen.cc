@@ -1,0 +1,209 @@
+// The text-screen layer over the PC's video memory.
+#include "platform/text_screen.h"
+
+#include <algorithm>
+
+namespace tavik {
+
+void TextScreen::Detect() {
+  mode_ = memory_.Bios(kBiosVideoMode);
+  columns_ = memory_.BiosWord(kBiosColumns);
+  if (columns_ == 0) columns_ = 80;
+  segment_ = mode_ == 7 ? kMonochromeSegment : kColourSegment;
+  memory_.videoSegment = segment_;
+  left_ = 1;
+  top_ = 1;
+  right_ = std::min(columns_, kScreenColumns);
+  bottom_ = kScreenRows;
+}
+
+void TextScreen::Start() {
+  Detect();
+  startAttribute_ = memory_.AttributeAt(CursorRow(), CursorColumn());
+  attribute_ = startAttribute_;
+}
+
+void TextScreen::DetectAgain() { Detect(); }
+
+void TextScreen::SetWindow(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || left > right || top > bottom || right > std::min(columns_, kScreenColumns) ||
+      bottom > kScreenRows) {
+    return;
+  }
+  left_ = left;
+  top_ = top;
+  right_ = right;
+  bottom_ = bottom;
+  SetCursor(top_, left_);
+}
+
+void TextScreen::PutCell(int row, int column, uint8_t c, uint8_t attribute) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return;
+  std::size_t offset = static_cast<std::size_t>(PcMemory::CellOffset(row, column));
+  memory_.video[offset] = c;
+  memory_.video[offset + 1] = attribute;
+}
+
+void TextScreen::SetCursor(int row, int column) {
+  memory_.SetBios(kBiosCursorRow, static_cast<uint8_t>(row - 1));
+  memory_.SetBios(kBiosCursorColumn, static_cast<uint8_t>(column - 1));
+}
+
+void TextScreen::ClearWindow() {
+  for (int row = top_; row <= bottom_; ++row)
+    for (int column = left_; column <= right_; ++column) PutCell(row, column, ' ', attribute_);
+  SetCursor(top_, left_);
+}
+
+void TextScreen::ClearToEndOfLine() {
+  for (int column = CursorColumn(); column <= right_; ++column) PutCell(CursorRow(), column, ' ', attribute_);
+}
+
+void TextScreen::GotoXY(int x, int y) {
+  int column = left_ + x - 1;
+  int row = top_ + y - 1;
+  if (x < 1 || y < 1 || column > right_ || row > bottom_) return;
+  SetCursor(row, column);
+}
+
+int TextScreen::WhereX() const { return CursorColumn() - left_ + 1; }
+int TextScreen::WhereY() const { return CursorRow() - top_ + 1; }
+
+void TextScreen::ScrollUp(int top, int bottom) {
+  for (int row = top; row < bottom; ++row)
+    for (int column = left_; column <= right_; ++column)
+      PutCell(row, column, memory_.CharacterAt(row + 1, column), memory_.AttributeAt(row + 1, column));
+  for (int column = left_; column <= right_; ++column) PutCell(bottom, column, ' ', attribute_);
+}
+
+void TextScreen::ScrollDown(int top, int bottom) {
+  for (int row = bottom; row > top; --row)
+    for (int column = left_; column <= right_; ++column)
+      PutCell(row, column, memory_.CharacterAt(row - 1, column), memory_.AttributeAt(row - 1, column));
+  for (int column = left_; column <= right_; ++column) PutCell(top, column, ' ', attribute_);
+}
+
+void TextScreen::LineFeed() {
+  int row = CursorRow();
+  if (row >= bottom_) {
+    ScrollUp(top_, bottom_);
+    row = bottom_;
+  } else {
+    ++row;
+  }
+  SetCursor(row, CursorColumn());
+}
+
+void TextScreen::WriteChar(uint8_t c) {
+  switch (c) {
+    case 7:
+      Bell();
+      return;
+    case 8:
+      if (CursorColumn() > left_) SetCursor(CursorRow(), CursorColumn() - 1);
+      return;
+    case 10:
+      LineFeed();
+      return;
+    case 13:
+      SetCursor(CursorRow(), left_);
+      return;
+    default:
+      break;
+  }
+  PutCell(CursorRow(), CursorColumn(), c, attribute_);
+  if (CursorColumn() >= right_) {
+    SetCursor(CursorRow(), left_);
+    LineFeed();
+  } else {
+    SetCursor(CursorRow(), CursorColumn() + 1);
+  }
+}
+
+void TextScreen::Write(std::string_view text) {
+  for (char c : text) WriteChar(static_cast<uint8_t>(c));
+}
+
+void TextScreen::WriteLine(std::string_view text) {
+  Write(text);
+  WriteChar(13);
+  WriteChar(10);
+}
+
+void TextScreen::WriteDirect(int row, int column, std::string_view text, uint8_t attribute) {
+  int cell = (row - 1) * kScreenColumns + (column - 1);
+  for (char c : text) {
+    if (cell < 0 || cell >= kScreenColumns * kScreenRows) return;
+    PutCell(cell / kScreenColumns + 1, cell % kScreenColumns + 1, static_cast<uint8_t>(c), attribute);
+    ++cell;
+  }
+}
+
+void TextScreen::ChangeAttributes(int row, int column, int count, uint8_t attribute) {
+  int cell = (row - 1) * kScreenColumns + (column - 1);
+  for (int i = 0; i < count; ++i, ++cell) {
+    if (cell < 0 || cell >= kScreenColumns * kScreenRows) return;
+    memory_.video[static_cast<std::size_t>(cell) * 2 + 1] = attribute;
+  }
+}
+
+uint8_t TextScreen::CharacterAtCursor() const { return memory_.CharacterAt(CursorRow(), CursorColumn()); }
+
+void TextScreen::InsertRow() { ScrollDown(CursorRow(), bottom_); }
+void TextScreen::DeleteRow() { ScrollUp(CursorRow(), bottom_); }
+
+void TextScreen::SaveRectangle(int left, int top, int right, int bottom, std::span<uint8_t> area) const {
+  std::size_t i = 0;
+  for (int row = top; row <= bottom; ++row)
+    for (int column = left; column <= right; ++column) {
+      if (i + 2 > area.size()) return;
+      std::size_t offset = static_cast<std::size_t>(PcMemory::CellOffset(row, column));
+      area[i++] = memory_.video[offset];
+      area[i++] = memory_.video[offset + 1];
+    }
+}
+
+void TextScreen::RestoreRectangle(int left, int top, int right, int bottom, std::span<const uint8_t> area) {
+  std::size_t i = 0;
+  for (int row = top; row <= bottom; ++row)
+    for (int column = left; column <= right; ++column) {
+      if (i + 2 > area.size()) return;
+      PutCell(row, column, area[i], area[i + 1]);
+      i += 2;
+    }
+}
+
+void TextScreen::HideCursor() {
+  memory_.SetBios(kBiosCursorStart, static_cast<uint8_t>(memory_.Bios(kBiosCursorStart) | 0x20));
+}
+
+void TextScreen::NormalCursor() {
+  bool mono = mode_ == 7;
+  memory_.SetBios(kBiosCursorStart, mono ? 11 : 6);
+  memory_.SetBios(kBiosCursorEnd, mono ? 12 : 7);
+}
+
+CursorState TextScreen::SaveCursor() const {
+  return CursorState{CursorColumn(), CursorRow(), memory_.Bios(kBiosCursorStart), memory_.Bios(kBiosCursorEnd)};
+}
+
+void TextScreen::RestoreCursor(const CursorState& cursor) {
+  SetCursor(cursor.row, cursor.column);
+  memory_.SetBios(kBiosCursorStart, cursor.start);
+  memory_.SetBios(kBiosCursorEnd, cursor.end);
+}
+
+void TextScreen::TextColor(int colour) {
+  attribute_ = static_cast<uint8_t>((attribute_ & 0x70) | (colour & 0x0F));
+  if (colour > 15) attribute_ = static_cast<uint8_t>(attribute_ | 0x80);
+}
+
+void TextScreen::TextBackground(int colour) {
+  attribute_ = static_cast<uint8_t>((attribute_ & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void TextScreen::HighVideo() { attribute_ = static_cast<uint8_t>(attribute_ | 0x08); }
+void TextScreen::LowVideo() { attribute_ = static_cast<uint8_t>(attribute_ & 0xF7); }
+void TextScreen::NormalVideo() { attribute_ = NormalAttribute(); }
+
+}  // namespace tavik

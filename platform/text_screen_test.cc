@@ -1,0 +1,129 @@
+#include "platform/text_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/testing/screen_dump.h"
+
+namespace tavik {
+namespace {
+
+class TextScreenTest : public ::testing::Test {
+ protected:
+  TextScreenTest() {
+    InitPcMemory(memory, false);
+    screen.Start();
+  }
+  PcMemory memory;
+  TextScreen screen{memory};
+};
+
+TEST_F(TextScreenTest, StartsFromTheMachine) {
+  EXPECT_EQ(screen.VideoMode(), 3);
+  EXPECT_EQ(screen.Segment(), kColourSegment);
+  EXPECT_EQ(screen.NormalAttribute(), 0x07);
+  PcMemory mono;
+  InitPcMemory(mono, true);
+  TextScreen monoScreen(mono);
+  monoScreen.Start();
+  EXPECT_EQ(monoScreen.VideoMode(), 7);
+  EXPECT_EQ(monoScreen.Segment(), kMonochromeSegment);
+}
+
+TEST_F(TextScreenTest, WindowWrapsAndScrolls) {
+  screen.SetWindow(11, 3, 15, 4);
+  screen.ClearWindow();
+  screen.Write("ABCDEFGHIJKL");
+  // ABCDE wrapped to FGHIJ, which scrolled up when KL began the third row.
+  EXPECT_EQ(ScreenRow(memory, 3), "          FGHIJ");
+  EXPECT_EQ(ScreenRow(memory, 4), "          KL");
+  EXPECT_EQ(screen.WhereX(), 3);
+  EXPECT_EQ(screen.WhereY(), 2);
+}
+
+TEST_F(TextScreenTest, ControlCharacters) {
+  screen.Write("AB\bC\rD\n\aE");
+  EXPECT_EQ(ScreenRow(memory, 1), "DC");
+  EXPECT_EQ(ScreenRow(memory, 2), " E");
+  EXPECT_EQ(memory.bellCount, 1u);
+  screen.GotoXY(1, 1);
+  screen.Write("\b");
+  EXPECT_EQ(screen.WhereX(), 1);
+}
+
+TEST_F(TextScreenTest, BadWindowsAndPositionsAreIgnored) {
+  screen.SetWindow(5, 5, 10, 10);
+  screen.SetWindow(10, 5, 5, 10);
+  screen.SetWindow(1, 1, 81, 25);
+  screen.SetWindow(1, 1, 80, 26);
+  EXPECT_EQ(screen.WindowLeft(), 5);
+  EXPECT_EQ(screen.WindowBottom(), 10);
+  screen.GotoXY(2, 3);
+  screen.GotoXY(7, 1);
+  screen.GotoXY(0, 1);
+  EXPECT_EQ(screen.WhereX(), 2);
+  EXPECT_EQ(screen.WhereY(), 3);
+}
+
+TEST_F(TextScreenTest, WritingTheLastCellScrolls) {
+  screen.GotoXY(1, 25);
+  screen.Write(std::string(79, 'x'));
+  EXPECT_EQ(ScreenRow(memory, 25), std::string(79, 'x'));
+  screen.Write("y");
+  EXPECT_EQ(ScreenRow(memory, 24), std::string(79, 'x') + "y");
+  EXPECT_EQ(ScreenRow(memory, 25), "");
+}
+
+TEST_F(TextScreenTest, InsertAndDeleteRowWithinTheWindow) {
+  for (int row = 1; row <= 4; ++row) screen.WriteDirect(row, 1, std::string(1, static_cast<char>('0' + row)), 0x07);
+  screen.SetWindow(1, 1, 80, 3);
+  screen.GotoXY(1, 2);
+  screen.InsertRow();
+  EXPECT_EQ(ScreenText(memory), "1\n\n2\n4\n");
+  screen.DeleteRow();
+  screen.DeleteRow();
+  EXPECT_EQ(ScreenText(memory), "1\n\n\n4\n");
+}
+
+TEST_F(TextScreenTest, WriteDirectAndAttributes) {
+  screen.WriteDirect(25, 79, "ABC", 0x70);
+  EXPECT_EQ(ScreenRow(memory, 25), std::string(78, ' ') + "AB");
+  EXPECT_EQ(memory.AttributeAt(25, 80), 0x70);
+  screen.WriteDirect(1, 80, "XY", 0x1F);
+  EXPECT_EQ(ScreenRow(memory, 2), "Y");
+  screen.ChangeAttributes(2, 1, 3, 0x83);
+  EXPECT_EQ(AttributeRow(memory, 2).substr(0, 8), "83838307");
+  EXPECT_EQ(memory.CharacterAt(2, 1), 'Y');
+}
+
+TEST_F(TextScreenTest, SaveAndRestoreRectangle) {
+  screen.Write("HELLO");
+  std::array<uint8_t, 4000> area{};
+  screen.SaveRectangle(1, 1, 80, 25, area);
+  screen.ClearWindow();
+  screen.RestoreRectangle(1, 1, 80, 25, area);
+  EXPECT_EQ(ScreenRow(memory, 1), "HELLO");
+}
+
+TEST_F(TextScreenTest, ColoursAndCursor) {
+  screen.TextColor(3);
+  screen.TextBackground(8);
+  EXPECT_EQ(screen.Attribute(), 0x03);
+  screen.TextColor(14 + 16);
+  screen.TextBackground(1);
+  EXPECT_EQ(screen.Attribute(), 0x9E);
+  screen.NormalVideo();
+  screen.HighVideo();
+  EXPECT_EQ(screen.Attribute(), 0x0F);
+  screen.HideCursor();
+  EXPECT_TRUE(memory.CursorHidden());
+  CursorState saved = screen.SaveCursor();
+  screen.NormalCursor();
+  EXPECT_FALSE(memory.CursorHidden());
+  screen.RestoreCursor(saved);
+  EXPECT_TRUE(memory.CursorHidden());
+}
+
+}  // namespace
+}  // namespace tavik
