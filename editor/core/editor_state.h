@@ -1,0 +1,98 @@
+// The editor's one state record, created at start and kept for the whole run.
+// Every editor operation takes it, and the platform it needs, by reference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace tavik::editor {
+
+inline constexpr int kMaxLines = 638;       // lines in the buffer
+inline constexpr int kLastEditLine = 635;   // the last line the cursor reaches
+inline constexpr int kPageHeight = 24;      // text rows; row 25 is the status row
+inline constexpr int kStatusRow = 25;
+inline constexpr std::size_t kMaxLineLength = 79;
+inline constexpr uint8_t kNormalAttribute = 0x07;
+inline constexpr uint8_t kReverseAttribute = 0x70;
+
+using Line = Text<kMaxLineLength>;
+
+// A one-shot choice handed to the find menu by a function key.
+enum class FindChoice { kNone, kFind, kEraseToEnd };
+
+struct EditorState {
+  // Start-up and file selection.
+  uint16_t videoSegment = 0;  // 0xB800, 0xB000, or 0 when none was found
+  Text<62> startDirectory;
+  Text<80> commandLineName;
+  bool commandLineTaken = false;
+  Text<80> fileName;
+  Text<14> statusName;
+  Text<14> nameWithoutDrive;
+  bool choosingFile = false;
+  // Where E1.HLP and E2.HLP are looked for after the current directory.
+  std::string helpDirectory;
+
+  // The text: lines 1..kMaxLines (index 0 is not used).
+  std::array<Line, kMaxLines + 1> lines;
+  FileHandle textFile = -1;
+  bool textFileOpen = false;
+  // The file read last ended its lines with LF alone, so saving keeps LF.
+  bool lfLineEnds = false;
+
+  // Screen and status row.
+  bool printerEcho = false;
+  FileHandle echoChannel = -1;
+  bool echoChannelOpen = false;
+  std::unique_ptr<std::array<uint8_t, 4096>> screenSave;
+  int savedCursorColumn = 1;
+  int savedCursorRow = 1;
+
+  // The editing loop.
+  Text<80> editLine;
+  int currentLine = 1;
+  int column = 0;
+  int fieldOrigin = 0;
+  int fieldWidth = 79;
+  int16_t rightMargin = 79;
+  bool insertMode = false;
+  bool wrapMode = false;
+  bool graphicsMode = false;
+  bool fullScreen = false;
+  uint8_t lastKey = 0;
+  uint8_t lastTyped = ' ';
+  bool literalNext = false;
+  bool backspaceFlag = false;
+
+  // Moves, paging and typing-time wrap.
+  bool forwardLatch = false;
+  bool backwardLatch = false;
+  int lastRepaintLine = 0;
+  bool repeatRequest = false;
+  Text<80> pendingText;
+  int carryOffset = 0;
+
+  // Blocks.
+  int16_t blockBegin = 0;
+  int16_t blockEnd = 0;
+  bool blockShown = false;
+  bool blockDefined = false;
+
+  // Find.
+  Text<20> findText;
+  FindChoice findRequest = FindChoice::kNone;
+
+  // Printing.
+  Text<80> printMargin;
+
+  // Help files.
+  FileHandle helpFile = -1;
+  bool helpFileOpen = false;
+};
+
+}  // namespace tavik::editor

@@ -1,0 +1,19 @@
+// The text buffer: reading a file into it and saving it.
+#pragma once
+
+#include <string_view>
+
+#include "editor/core/editor_state.h"
+#include "platform/platform.h"
+
+namespace tavik::editor {
+
+// Reads `fileName`; returns 'Y' when the text is ready for editing.
+uint8_t LoadText(EditorState& state, Platform& platform);
+// The save command.
+void SaveText(EditorState& state, Platform& platform);
+void CopyFile(EditorState& state, Platform& platform, std::string_view source, std::string_view destination);
+// The highest line number from `from` to kMaxLines that is not empty; 0 when none.
+int LastTextLine(const EditorState& state, int from = 1);
+
+}  // namespace tavik::editor

@@ -1,0 +1,30 @@
+// The real platform of a program on Linux: the terminal front end, the clock,
+// the disk, the printer, the command interpreter and the process, wired
+// together from the environment's settings.
+#pragma once
+
+#include <memory>
+
+#include "platform/linux/terminal.h"
+#include "platform/platform.h"
+
+namespace tavik {
+
+class LinuxPlatform {
+ public:
+  LinuxPlatform();
+  ~LinuxPlatform();
+
+  // Raw mode, first frame, exit chain (the terminal is restored on every way
+  // out). False, with a message on standard error, when standard input is no terminal.
+  bool Start();
+
+  Platform& Services();
+  Terminal& TerminalFrontEnd();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace tavik

@@ -1,0 +1,64 @@
+// The terminal front end: the only code that talks to the terminal. It draws
+// the PC's 80 x 25 screen at the terminal's top-left corner, sending only what
+// changed since the last frame, decodes the terminal's input into PC keys, and
+// puts the terminal back on every way out.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/keyboard.h"
+#include "platform/linux/terminal_handoff.h"
+#include "platform/pc_memory.h"
+
+namespace tavik {
+
+struct TerminalOptions {
+  bool monochrome = false;    // NO_COLOR: only normal, bright and reverse
+  bool blinkingTopBit = false;  // TAVIK_BLINK=1: the attribute's top bit blinks instead of a bright background
+  int inputFd = 0;
+  int outputFd = 1;
+};
+
+class Terminal : public Keyboard, public TerminalHandoff {
+ public:
+  Terminal(PcMemory& memory, const TerminalOptions& options);
+  ~Terminal() override;
+
+  // The options the environment asks for (NO_COLOR, TAVIK_BLINK).
+  static TerminalOptions OptionsFromEnvironment();
+
+  // Raw mode, signal handlers, first full frame. False when the input is no terminal.
+  bool Start();
+  // Puts the terminal back as it was (normal mode, cursor visible, below the
+  // screen); safe to call more than once.
+  void Restore();
+
+  // Sends a frame now when the screen changed.
+  void Present();
+  // Sends a frame when the last one is 30 ms old or more (for long work).
+  void PresentIfDue();
+
+  // Called, outside any signal handler, when SIGTERM or SIGHUP has arrived;
+  // the default ends the program. The editor writes its buffer first.
+  void SetHangupHandler(std::function<void(int signal)> handler);
+
+  // Keyboard: every wait shows the screen first and sleeps in poll().
+  bool KeyPressed() override;
+  uint8_t ReadKey() override;
+  bool WaitForKey(int milliseconds) override;
+
+  // TerminalHandoff
+  void Suspend() override;
+  void Resume() override;
+
+  // Bytes written to the terminal so far (for benchmarks).
+  uint64_t BytesWritten() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tavik
