@@ -6,34 +6,12 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <optional>
 
+#include "platform/testing/scoped_variable.h"
 #include "platform/testing/test_platform.h"
 
 namespace tavik {
 namespace {
-
-// Sets an environment variable for the life of the object (nullptr: unset).
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 const std::string kDocument = "Line one\r\n\xB3\xC4\xDA\x0C\r\nend";
 
