@@ -299,14 +299,17 @@ TEST_F(LinuxDiskTest, ReplacementThroughALinkReplacesTheFileItNames) {
   EXPECT_EQ(Entries("real"), std::set<std::string>{"TARGET.TXT"});
 }
 
-TEST_F(LinuxDiskTest, ReplacementRefusesAFileTheUserMayNotWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
+TEST_F(LinuxDiskTest, AReadOnlyFileIsNeverWritten) {
   test.WriteFile("LOCKED.TXT", "keep");
   chmod((test.Root() + "/LOCKED.TXT").c_str(), 0444);
   FileHandle handle = -1;
-  EXPECT_EQ(Disk().CreateReplacement("LOCKED.TXT", handle), dos::kAccessDenied);
+  EXPECT_EQ(Disk().CreateReplacement("locked.txt", handle), dos::kAccessDenied);
   EXPECT_EQ(Disk().Create("LOCKED.TXT", handle), dos::kAccessDenied);
+  EXPECT_EQ(Disk().Open("LOCKED.TXT", OpenMode::kWrite, handle), dos::kAccessDenied);
+  EXPECT_EQ(Disk().Open("LOCKED.TXT", OpenMode::kReadWrite, handle), dos::kAccessDenied);
   EXPECT_EQ(test.ReadFile("LOCKED.TXT"), "keep");
+  ASSERT_EQ(Disk().Open("LOCKED.TXT", OpenMode::kRead, handle), 0);
+  EXPECT_EQ(Disk().Close(handle), 0);
 }
 
 TEST(DosErrorOf, MapsErrnoValues) {
