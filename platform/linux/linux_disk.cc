@@ -415,6 +415,13 @@ int LinuxDisk::CreateReplacement(std::string_view name, FileHandle& handle) {
   return dos::kOk;
 }
 
+void LinuxDisk::AbandonOpenReplacements() {
+  std::vector<FileHandle> replacements;
+  for (auto& [handle, file] : state_->open)
+    if (file.replacement) replacements.push_back(handle);
+  for (FileHandle handle : replacements) AbandonReplacement(handle);
+}
+
 void LinuxDisk::AbandonReplacement(FileHandle handle) {
   auto it = state_->open.find(handle);
   if (it == state_->open.end()) return;

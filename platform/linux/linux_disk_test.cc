@@ -281,6 +281,16 @@ TEST_F(LinuxDiskTest, ReplacementKeepsTheOldFileUntilItIsClosed) {
   EXPECT_EQ(test.ReadFile("SAVE.TXT"), "new");
   EXPECT_EQ(Entries(), std::set<std::string>{"SAVE.TXT"});
 
+  // Nor do replacements still open when the program ends.
+  FileHandle second = -1;
+  ASSERT_EQ(Disk().CreateReplacement("SAVE.TXT", handle), 0);
+  ASSERT_EQ(Disk().CreateReplacement("NEW.TXT", second), 0);
+  EXPECT_EQ(Disk().Write(handle, "lost"), 0);
+  Disk().AbandonOpenReplacements();
+  EXPECT_EQ(Disk().Close(handle), dos::kInvalidHandle);
+  EXPECT_EQ(test.ReadFile("SAVE.TXT"), "new");
+  EXPECT_EQ(Entries(), std::set<std::string>{"SAVE.TXT"});
+
   // A replacement left open when the disk goes leaves no trace either.
   {
     RecordingPrinter printer;
