@@ -62,7 +62,7 @@ std::set<int> SgrBefore(const std::string& capture, const std::string& text) {
 class TermtestE2e : public ::testing::Test {
  protected:
   std::unique_ptr<TmuxSession> Start(SessionOptions options = {}) {
-    options.unset.push_back("NO_COLOR");
+    options.unset = {"NO_COLOR", "TAVIK_BLINK", "TAVIK_COLOURS"};
     auto session = std::make_unique<TmuxSession>(std::vector<std::string>{TermtestProgram()},
                                                  std::move(options));
     EXPECT_TRUE(session->WaitForText("No key yet"));
@@ -104,6 +104,7 @@ TEST_F(TermtestE2e, ColoursAsTheSettingsAsk) {
   for (const auto& c : cases) {
     SessionOptions options;
     options.environment = c.environment;
+    options.unset = {"NO_COLOR", "TAVIK_BLINK", "TAVIK_COLOURS"};
     auto session =
         std::make_unique<TmuxSession>(std::vector<std::string>{TermtestProgram()}, options);
     ASSERT_TRUE(session->WaitForText("No key yet")) << c.name;
