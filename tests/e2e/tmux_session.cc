@@ -276,6 +276,12 @@ TmuxSession::Cursor TmuxSession::CursorState() const {
   return ::testing::AssertionFailure() << "\"" << text << "\" stayed; the screen:\n" << screen;
 }
 
+std::string TmuxSession::TerminalMode() const {
+  std::string tty = Tmux({"display-message", "-p", "-t", "e2e", "#{pane_tty}"});
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
+  return Run({"stty", "-a", "-F", tty}).output;
+}
+
 std::string TmuxSession::TerminalModeAfterExit() const {
   return ReadWholeFile(directory_ + "/stty").value_or("");
 }
