@@ -111,6 +111,13 @@ TEST_F(TermtestE2e, EscThenALetterLaterIsTwoKeys) {
   ASSERT_TRUE(termtest->WaitForRow(20, "Key 4: 00 73"));
 }
 
+TEST_F(TermtestE2e, PastedTextIsTextEvenWithEscapes) {
+  auto termtest = Start();
+  termtest->Paste("x\x1b[Bz");
+  ASSERT_TRUE(termtest->WaitForRow(20, "Key 4: 7A"));
+  EXPECT_EQ(termtest->Row(21), " 78 5B 42 7A");
+}
+
 TEST_F(TermtestE2e, ChildOutputStaysOnTheScreen) {
   auto termtest = Start();
   termtest->SendText("r");

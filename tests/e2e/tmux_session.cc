@@ -201,6 +201,11 @@ void TmuxSession::SendText(std::string_view text) {
   Tmux({"send-keys", "-t", "e2e", "-l", std::string(text)});
 }
 
+void TmuxSession::Paste(std::string_view text) {
+  Tmux({"set-buffer", "-b", "e2e", "--", std::string(text)});
+  Tmux({"paste-buffer", "-p", "-d", "-b", "e2e", "-t", "e2e"});
+}
+
 void TmuxSession::SendBytes(std::string_view bytes) {
   std::vector<std::string> arguments = {"send-keys", "-t", "e2e", "-H"};
   static const char* digits = "0123456789abcdef";

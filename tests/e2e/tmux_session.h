@@ -89,6 +89,9 @@ class TmuxSession {
   void SendKeys(std::initializer_list<std::string_view> keys);
   // Literal text, each character typed as itself (UTF-8 stays UTF-8).
   void SendText(std::string_view text);
+  // Pastes the text as a terminal does (marked as a paste when the program
+  // asked for that).
+  void Paste(std::string_view text);
   // Raw bytes as a terminal sends them, for sequences tmux has no name for.
   void SendBytes(std::string_view bytes);
 
