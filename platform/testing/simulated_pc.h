@@ -35,6 +35,8 @@ class SimulatedPc : public MachineModel {
   std::vector<ByteWrite> writes;
   std::vector<FarAddress> strayCalls;
   // Runs inside each BIOS or DOS routine, to look at the caller's state there.
+  // A wait for a key through int 16h polls until KeyBuffer() holds one: put a
+  // key there first, or from here.
   std::function<void(uint8_t vector, Registers&)> duringBiosCall;
 
   void WriteByte(FarAddress address, uint8_t value) override;

@@ -99,6 +99,7 @@ struct ResidentManager {
 // program with exit code 1 and a line saying why when DOS is older than 2.00
 // or a hook cannot be placed. Puts ManagerExitHandler at the head of the
 // program's exit steps, with the registry's own step (unhook everything) after it.
+// The manager and the machine must outlive the program's end, since those steps use them.
 void InitResidentManager(ResidentManager& manager, Machine& machine, Process& process);
 
 // Releases the copy when no program loaded after it has taken over one of its
