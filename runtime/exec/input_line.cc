@@ -28,6 +28,10 @@ std::string InputLine(RuntimeState& state, Platform& platform) {
       answer.RemoveLast();
       if (shown[answer.Length()]) {
         screen.GotoXY(screen.WhereX() - 1, screen.WhereY());
+        // The blanks of ClearLineRest stop short of the window's last columns,
+        // so the erased character itself is blanked first.
+        screen.WriteDirect(screen.WindowTop() + screen.WhereY() - 1,
+                           screen.WindowLeft() + screen.WhereX() - 1, " ", screen.Attribute());
         ClearLineRest(state, platform);
       }
     } else if (key >= 32 && answer.Length() < kMaxLineLength) {
