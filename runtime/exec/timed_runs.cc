@@ -48,6 +48,9 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
   bool showDate = state.windowRight - state.windowLeft > 53;
   bool showClock = state.windowRight - state.windowLeft > 35;
+  if (showDate)
+    screen.WriteDirect(state.windowBottom, state.windowRight - 25, DateText(platform.clock),
+                       state.promptAttribute);
   while (true) {
     if (platform.keyboard.KeyPressed()) break;
     DateTime now = platform.clock.Now();
@@ -61,7 +64,7 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
         return;
       }
     }
-    // The date is written on every pass, so that it is right after midnight too.
+    // The date is written again on every pass, so that it is right after midnight too.
     if (showDate)
       screen.WriteDirect(state.windowBottom, state.windowRight - 25, DateText(platform.clock),
                          state.promptAttribute);
