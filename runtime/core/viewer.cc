@@ -123,8 +123,15 @@ void ViewFile(RuntimeState& state, Platform& platform) {
   bool open = ShowFirstPage(state, platform);
   while (open) {
     WaitForKeyWithClock(state, platform);
+    state.redrawMenu = false;
     HandleExtendedKey(state, platform);
     uint8_t key = state.keyCode;
+    if (state.redrawMenu) {
+      // The information notice took the text area: the file starts again.
+      CloseTextFile(state, platform);
+      open = ShowFirstPage(state, platform);
+      continue;
+    }
     if (key == kKeyTimedRun) {
       // The run falls due while a file is shown: the viewer closes and the
       // menu carries the run out.

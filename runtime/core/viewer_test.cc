@@ -154,6 +154,12 @@ TEST_F(ViewerTest, ItemKeysJumpToTheirFilesOnly) {
   EXPECT_NE(pc.ReadFile("TAVIK.LOG").find("READ: B.HLP"), std::string::npos);
 }
 
+TEST_F(ViewerTest, TheFileComesBackAfterTheInformationNotice) {
+  View("HUNDRED.TXT", {kKeyPageDown, kX + scan::kAltF1, ' '});
+  EXPECT_EQ(Shown(), "line 1 .. line 24");
+  EXPECT_EQ(state.keyCode, kKeyEnter);
+}
+
 TEST_F(ViewerTest, ContextHelpShowsItsOwnStatus) {
   state.contextView = true;
   View("TEN.TXT", {});

@@ -79,8 +79,7 @@ void ShowNotices(RuntimeState& state, Platform& platform) {
                    " (TM) Version 1.0, a menu and help system for the text screen.");
   screen.WriteLine();
   screen.WriteLine("Choose an item with its key; Esc goes back one menu and Home to the top.");
-  screen.WriteLine(
-      "In a text: arrows and PgUp/PgDn move, Ctrl-F finds a word, Ctrl-N finds it again.");
+  screen.WriteLine("In a text: arrows and PgUp/PgDn move, Ctrl-F finds a word, Ctrl-N goes on.");
   screen.WriteLine("Alt-R shows a file by name, Alt-D runs a command, Alt-S sets a timed run,");
   screen.WriteLine("Alt-X leaves.");
   screen.WriteLine();
