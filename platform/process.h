@@ -23,6 +23,13 @@ class Process {
     End(code, {});
     std::abort();  // End never returns
   }
+  // Ends the program with the exit code after a start-up refusal; `line` is
+  // written as a line of its own once the terminal is restored.
+  [[noreturn]] void ExitWithLine(int code, const std::string& line) {
+    RunExitSteps();
+    End(code, line);
+    std::abort();  // End never returns
+  }
   // Ends the program after an unexpected input/output error: the report
   // "Runtime error N at PLACE" is written once the terminal is restored and N,
   // the DOS error code, is the exit code.

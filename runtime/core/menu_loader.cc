@@ -1,0 +1,109 @@
+// Reads the item part of a menu file.
+#include "runtime/core/menu_loader.h"
+
+#include <string>
+
+#include "runtime/core/runtime_text.h"
+
+namespace tavik::runtime {
+
+namespace {
+
+std::string_view Columns(std::string_view line, std::size_t first, std::size_t count) {
+  if (first - 1 >= line.size()) return {};
+  return line.substr(first - 1, count);
+}
+
+bool StartsWithKeyword(std::string_view upper, std::string_view keyword) {
+  return upper.substr(0, keyword.size()) == keyword;
+}
+
+uint8_t LowByte(std::string_view value) { return static_cast<uint8_t>(NumberOfText(value) & 0xFF); }
+
+void ReadSetting(RuntimeState& state, std::string_view line) {
+  std::string upper = UpperCaseText(line);
+  if (StartsWithKeyword(upper, "COMMAND-DISK=") && line.size() >= 14)
+    state.commandDisk = static_cast<uint8_t>(line[13]);
+  if (upper == "NO-ALT-X") state.noAltX = true;
+  if (upper == "NO-ALT-D") state.noAltD = true;
+  if (upper == "USER-LOG") state.userLog = true;
+  if (StartsWithKeyword(upper, "HOTKEY=")) state.hotkeyName = Columns(line, 8, 7);
+  if (StartsWithKeyword(upper, "HOTKEY-CODE="))
+    state.hotkeyCode = static_cast<uint16_t>(NumberOfText(Columns(line, 13, 5)) & 0xFFFF);
+  if (StartsWithKeyword(upper, "FOREGROUND=")) state.foreground = LowByte(Columns(line, 12, 2));
+  if (StartsWithKeyword(upper, "BACKGROUND=")) state.background = LowByte(Columns(line, 12, 2));
+  if (StartsWithKeyword(upper, "LEFT=")) state.windowLeft = LowByte(Columns(line, 6, 2));
+  if (StartsWithKeyword(upper, "RIGHT=")) state.windowRight = LowByte(Columns(line, 7, 2));
+  if (StartsWithKeyword(upper, "TOP=")) state.windowTop = LowByte(Columns(line, 5, 2));
+  if (StartsWithKeyword(upper, "BOTTOM=")) state.windowBottom = LowByte(Columns(line, 8, 2));
+}
+
+void ReadItemLine(RuntimeState& state, MenuItem& slot, std::string_view line) {
+  if (line.size() <= 2 || line[0] == '{') return;
+  if (line[0] == '=') {
+    slot.text = "^" + UpperCaseText(Columns(line, 2, 8));
+    state.hasContextKeywords = true;
+  } else if (line[1] == '=') {
+    slot.key = UpperCase(static_cast<uint8_t>(line[0]));
+    slot.text = UpperCaseText(Columns(line, 3, 30));
+  } else if (line[1] == '>') {
+    slot.key = UpperCase(static_cast<uint8_t>(line[0]));
+    slot.text = ">" + UpperCaseText(Columns(line, 3, 30));
+    slot.command = ">" + std::string(Columns(line, 3, 30));
+  } else if (line[0] == '#') {
+    state.hasPassword = true;
+    slot.text = "#" + UpperCaseText(Columns(line, 2, 30));
+  } else if (line[0] == '@') {
+    int time = ParseClockTime(Columns(line, 2, 4), state.twentyFourHourClock);
+    if (time > state.lastRunTime && time < state.scheduledTime) {
+      state.scheduledTime = time;
+      state.scheduledItem = Columns(line, 6, 30);
+    }
+  } else {
+    ReadSetting(state, line);
+  }
+}
+
+}  // namespace
+
+void LoadMenuItems(RuntimeState& state, Platform& platform, TextReader& reader) {
+  state.hasPassword = false;
+  for (MenuItem& slot : state.items) slot = MenuItem{};
+  for (int k = 0; k < kMaxItems && !reader.AtEnd(); ++k) {
+    std::string line = reader.ReadLine(kMaxLineLength);
+    ReadItemLine(state, state.items[static_cast<std::size_t>(k)], line);
+  }
+  // Foregrounds above 7 lose 7, not 8: the prompt line keeps a visible contrast.
+  int f = state.foreground;
+  if (f > 7) f -= 7;
+  state.promptAttribute = static_cast<uint8_t>((f * 16 + (state.background & 15)) & 255);
+  uint8_t screenAttribute = static_cast<uint8_t>((state.background * 16 + (f & 15)) & 255);
+  platform.screen.ChangeAttributes(1, 1, kScreenColumns * kScreenRows, screenAttribute);
+}
+
+int ParseClockTime(std::string_view text, bool twentyFourHourClock) {
+  std::string s(text.substr(0, 8));
+  // A colon in the first place stays; every later one goes.
+  for (std::size_t j = 1; j < s.size(); ++j) {
+    if (s[j] == ':') s.erase(j, 1);
+  }
+  if (!s.empty() && UpperCase(static_cast<uint8_t>(s.back())) == 'M') s.pop_back();
+  int time = NumberOfText(TrimToDigits(s));
+  if (s.size() == 4) return time;
+  if (!twentyFourHourClock && time > 99 && time < 700) time += 1200;
+  uint8_t last = s.empty() ? 0 : UpperCase(static_cast<uint8_t>(s.back()));
+  if (last == 'P' || last == 'A') {
+    time = NumberOfText(TrimToDigits(s.substr(0, s.size() - 1)));
+    if (last == 'P' && time < 1200) time += 1200;
+    if (last == 'A' && time > 1159) time -= 1200;
+  }
+  return static_cast<int16_t>(time);
+}
+
+int LevelSuffix(std::string_view text) {
+  std::size_t n = text.size();
+  if (n <= 4 || text[n - 4] != '(' || text[n - 1] != ')') return kNoLevel;
+  return NumberOfText(TrimToDigits(text.substr(n - 3, 2)));
+}
+
+}  // namespace tavik::runtime

@@ -1,0 +1,293 @@
+// The menu loop.
+#include "runtime/core/menu_loop.h"
+
+#include <string>
+
+#include "runtime/core/disk_steps.h"
+#include "runtime/core/menu_loader.h"
+#include "runtime/core/password_gate.h"
+#include "runtime/core/prompt_line.h"
+#include "runtime/core/runtime_text.h"
+#include "runtime/core/viewer.h"
+#include "runtime/exec/extended_keys.h"
+#include "runtime/exec/input_line.h"
+#include "runtime/exec/run_item.h"
+#include "runtime/exec/timed_runs.h"
+#include "runtime/exec/usage_log.h"
+
+namespace tavik::runtime {
+
+namespace {
+
+enum class Step { kStartMenu, kShowMenu, kReadKey, kAfterChoice, kEnd };
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+bool IsWordCharacter(uint8_t c) { return IsLetterOrDigit(UpperCase(c)); }
+
+// Draws the menu screen from the open file and reads its items.
+void DrawMenu(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  if (state.userLog) LogUsage(state, platform, "MENU: " + state.currentMenu.Str());
+  screen.ClearWindow();
+  TextReader& reader = state.textFile.reader;
+  for (int n = 1; n <= TextAreaHeight(state) && !reader.AtEnd(); ++n) {
+    if (n > 1) screen.WriteLine();
+    screen.Write(reader.ReadLine(kMaxLineLength));
+  }
+  LoadMenuItems(state, platform, reader);
+}
+
+// The menu file cannot be opened and no key would lead away from it: say so,
+// and at the top menu offer the Alt keys (the file may come back), or in a
+// pop-up close it.
+Step MenuFileMissing(RuntimeState& state, Platform& platform) {
+  platform.screen.WriteChar(7);
+  ShowPrompt(state, platform, UpperCaseText(state.currentMenu) + " file missing...");
+  platform.clock.Delay(3000);
+  if (state.menuDepth > 0) {
+    state.keyCode = kKeyEsc;
+    return Step::kAfterChoice;
+  }
+  if (!state.menuMode) return Step::kEnd;
+  for (MenuItem& item : state.items) item = MenuItem{};
+  state.hasPassword = false;
+  return Step::kReadKey;
+}
+
+Step ShowMenu(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  UseMenuWindow(state, platform);
+  if (!OpenTextFile(state, platform, state.currentMenu)) {
+    bool keyLeadsAway =
+        (state.keyCode == kKeyEsc || state.keyCode == kKeyTopMenu) && state.menuDepth > 0;
+    return keyLeadsAway ? Step::kAfterChoice : MenuFileMissing(state, platform);
+  }
+  screen.GotoXY(1, state.windowBottom - state.windowTop + 1);
+  ClearLineRest(state, platform);
+  if (state.redrawMenu) DrawMenu(state, platform);
+  ShowMenuStatus(state, platform);
+  UseTextArea(state, platform);
+  state.redrawMenu = false;
+  CloseTextFile(state, platform);
+  UseMenuWindow(state, platform);
+  return Step::kReadKey;
+}
+
+// Alt-R: a file by name, from callerDirectory or the directory the answer names.
+void ReadFileByName(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  state.chosenKey = kKeyReadFile;
+  screen.NormalCursor();
+  UseMenuWindow(state, platform);
+  ShowPrompt(state, platform, " File Name: ");
+  std::string answer = InputLine(state, platform);
+  ShowMenuStatus(state, platform);
+  screen.HideCursor();
+  UseTextArea(state, platform);
+  if (answer.empty()) return;
+  ChangeToDirectoryOrEnd(platform, state.callerDirectory, "RunMenus");
+  // Linux names use "/" as well as "\" between directories.
+  auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+  std::size_t p = 0;
+  if (isSeparator(answer[0]) || (answer.size() >= 3 && isSeparator(answer[2]))) {
+    p = answer.find_last_of("\\/") + 1;
+    ChangeToDirectory(platform, std::string_view(answer).substr(
+                                    0, p - 1));  // a bad directory shows as a missing file
+  }
+  state.selectedText = std::string_view(answer).substr(p);
+  ViewFile(state, platform);
+  state.keyCode = 0;
+  ChangeToDirectoryOrEnd(platform, state.homeDirectory, "RunMenus");
+}
+
+// Chooses the first slot with the key; false when it is a sub-menu (go to A).
+bool ChooseItem(RuntimeState& state, Platform& platform) {
+  state.chosenKey = state.keyCode;
+  const MenuItem* chosen = nullptr;
+  if (state.chosenKey != 0) {
+    for (const MenuItem& item : state.items) {
+      if (item.key == state.chosenKey) {
+        chosen = &item;
+        break;
+      }
+    }
+  }
+  if (chosen == nullptr) return true;
+  state.selectedText = chosen->text;
+  state.selectedCommand = chosen->command;
+  int level = LevelSuffix(state.selectedText);
+  if (level != kNoLevel) {
+    std::size_t length = state.selectedText.Length() - 4;
+    while (length > 0 && state.selectedText.At(length - 1) == ' ') --length;
+    state.selectedText.Truncate(length);
+    state.selectedCommand.Truncate(length);
+    if (state.userLevel < level) return true;  // not offered to this user
+  }
+  std::string_view text = state.selectedText.View();
+  if (text.size() > 4 && (EndsWith(text, ".MNU") || EndsWith(text, ".I-O"))) {
+    state.menuStack[static_cast<std::size_t>(state.menuDepth)] = state.currentMenu;
+    state.currentMenu = state.selectedText;
+    state.redrawMenu = true;
+    if (state.menuDepth < kMenuStackSize - 1) ++state.menuDepth;
+    state.enteredSubMenu = true;
+    return false;
+  }
+  if (EndsWith(state.currentMenu, ".I-O")) {
+    SendToDevice(state, platform);
+  } else if (!text.empty() && text[0] == '>') {
+    if (state.menuMode) RunItem(state, platform);
+  } else {
+    ViewFile(state, platform);
+  }
+  state.keyCode = 0;
+  return true;
+}
+
+Step ReadKeyAndAct(RuntimeState& state, Platform& platform) {
+  bool refused = false;
+  if (state.hasPassword && state.menuMode && state.enteredSubMenu &&
+      !AskPassword(state, platform)) {
+    state.keyCode = kKeyEsc;
+    refused = true;
+  }
+  if (!refused) {
+    if (state.timedRunDue) {
+      state.timedRunDue = false;
+      state.keyCode = kKeyTimedRun;
+    } else {
+      WaitForKeyWithClock(state, platform);
+      HandleExtendedKey(state, platform);
+    }
+    if (state.keyCode == kKeyTimedRun) {
+      state.selectedText = UpperCaseText(state.scheduledItem.View().substr(0, kMaxItemText));
+      state.selectedCommand = state.scheduledItem;
+      RunItem(state, platform);
+      state.scheduledItem = "> ";
+      state.keyCode = 0;
+      UseTextArea(state, platform);
+      state.enteredSubMenu = false;
+      return Step::kAfterChoice;
+    }
+  }
+  UseTextArea(state, platform);
+  state.enteredSubMenu = false;
+  if (state.keyCode == kKeyReadFile) {
+    ReadFileByName(state, platform);
+    return Step::kAfterChoice;
+  }
+  return ChooseItem(state, platform) ? Step::kAfterChoice : Step::kStartMenu;
+}
+
+Step AfterChoice(RuntimeState& state) {
+  if ((state.keyCode == kKeyEsc || state.keyCode == kKeyTopMenu) && state.menuDepth > 0) {
+    if (state.keyCode == kKeyTopMenu) {
+      state.currentMenu = state.topMenu;
+      state.menuDepth = 0;
+    } else {
+      state.menuStack[static_cast<std::size_t>(state.menuDepth)].Clear();
+      --state.menuDepth;
+      state.currentMenu = state.menuStack[static_cast<std::size_t>(state.menuDepth)];
+    }
+    state.redrawMenu = true;
+    return Step::kStartMenu;
+  }
+  if (state.chosenKey != kKeyEsc || state.menuMode) return Step::kShowMenu;
+  return Step::kEnd;
+}
+
+Step StartMenu(RuntimeState& state, Platform& platform) {
+  if (state.menuDepth == 0) {
+    for (MenuName& name : state.menuStack) name.Clear();
+  }
+  UseMenuColours(state, platform);
+  state.selectedText.Clear();
+  ChangeToDirectory(platform, state.homeDirectory);  // a failure shows when the menu file is opened
+  state.keyCode = kKeyEsc;
+  state.contextView = false;
+  if (state.hasContextKeywords) {
+    ShowContextHelp(state, platform);
+    if (!state.selectedText.Empty()) return Step::kEnd;
+  }
+  return Step::kShowMenu;
+}
+
+}  // namespace
+
+void RunMenus(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  state.savedCursor = screen.SaveCursor();
+  screen.SaveRectangle(1, 1, 80, 25, state.screenSave);
+  while (state.hasPassword && !AskPassword(state, platform)) {
+  }
+  screen.HideCursor();
+  state.callerDirectory = platform.directories.CurrentDirectoryText();
+  state.redrawMenu = true;
+  state.chosenKey = 0;
+
+  Step step = Step::kStartMenu;
+  while (step != Step::kEnd) {
+    switch (step) {
+      case Step::kStartMenu:
+        step = StartMenu(state, platform);
+        break;
+      case Step::kShowMenu:
+        step = ShowMenu(state, platform);
+        break;
+      case Step::kReadKey:
+        step = ReadKeyAndAct(state, platform);
+        break;
+      case Step::kAfterChoice:
+        step = AfterChoice(state);
+        break;
+      case Step::kEnd:
+        break;
+    }
+  }
+
+  UseMenuWindow(state, platform);
+  ChangeToDirectoryOrEnd(platform, state.callerDirectory, "RunMenus");
+  state.keyCode = 0;
+  screen.RestoreRectangle(1, 1, 80, 25, state.screenSave);
+  screen.RestoreCursor(state.savedCursor);
+}
+
+void ShowContextHelp(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  int row = screen.WhereY();
+  int p = screen.WhereX();
+  for (int c = p; c >= 0; --c) {
+    screen.GotoXY(c, row);
+    p = c;
+    if (IsWordCharacter(screen.CharacterAtCursor())) break;
+  }
+  for (int c = p; c >= 0; --c) {
+    screen.GotoXY(c, row);
+    p = c;
+    if (!IsWordCharacter(screen.CharacterAtCursor())) break;
+  }
+  std::string word;
+  bool lastWasWordCharacter = true;
+  for (int column = p + 1; column < 80 && word.size() < 8 && lastWasWordCharacter; ++column) {
+    screen.GotoXY(column, row);
+    uint8_t c = UpperCase(screen.CharacterAtCursor());
+    lastWasWordCharacter = IsWordCharacter(c);
+    if (lastWasWordCharacter) word += static_cast<char>(c);
+  }
+  if (word.empty()) return;
+  for (const MenuItem& item : state.items) {
+    if (item.text.View().substr(item.text.Empty() ? 0 : 1, 8) != word) continue;
+    ShowMenuStatus(state, platform);
+    state.selectedText = word + ".HLP";
+    UseTextArea(state, platform);
+    state.contextView = true;
+    ViewFile(state, platform);
+    state.contextView = false;
+    state.keyCode = 0;
+    return;
+  }
+}
+
+}  // namespace tavik::runtime

@@ -1,0 +1,138 @@
+// The runtime's one state record: the settings and item table read from the
+// menu files, the menu stack, the key being handled, the viewer's and the
+// timed run's fields. Created at start and kept for the life of the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "platform/text_reader.h"
+#include "platform/text_screen.h"
+
+namespace tavik {
+class Machine;
+}
+
+namespace tavik::runtime {
+
+struct ResidentManager;
+
+inline constexpr int kMaxItems = 50;
+inline constexpr std::size_t kMaxItemText = 30;
+inline constexpr int kMenuStackSize = 10;
+inline constexpr int kNoScheduledTime = 4801;
+inline constexpr int kNoLevel = 100;
+
+// Internal key codes carried in `keyCode` besides the typed characters.
+inline constexpr uint8_t kKeyEsc = 27;
+inline constexpr uint8_t kKeyEnter = 13;
+inline constexpr uint8_t kKeyTopMenu = 254;
+inline constexpr uint8_t kKeyReadFile = 251;
+inline constexpr uint8_t kKeyTimedRun = 252;
+inline constexpr uint8_t kKeyLineUp = 5;
+inline constexpr uint8_t kKeyLineDown = 24;
+inline constexpr uint8_t kKeyPageUp = 18;
+inline constexpr uint8_t kKeyPageDown = 3;
+inline constexpr uint8_t kKeyDeleteLeft = 19;
+inline constexpr uint8_t kKeyFind = 6;
+inline constexpr uint8_t kKeyFindNext = 14;
+
+inline constexpr const char* kProductName = "TAVIK";
+
+using ItemText = Text<kMaxItemText>;
+using MenuName = Text<12>;
+
+struct MenuItem {
+  uint8_t key = 0;  // upper-cased; 0 = none
+  ItemText text;    // upper-cased; its first character tells the slot's kind
+  // For a ">" item, the same text with the command as the author wrote it:
+  // commands and file names on this system are case-sensitive.
+  ItemText command;
+};
+
+// The menu file or text file being read; shared by the loader and the viewer.
+struct TextFile {
+  TextFile(Files& files, Process& process) : reader(files, process) {}
+  TextReader reader;
+  FileHandle handle = -1;
+  bool open = false;
+};
+
+struct RuntimeState {
+  explicit RuntimeState(Platform& platform) : textFile(platform.files, platform.process) {}
+
+  // The resident manager and the machine it hooks (Alt-X asks them).
+  ResidentManager* resident = nullptr;
+  Machine* machine = nullptr;
+
+  // Modes and menus.
+  bool menuMode = false;
+  MenuName currentMenu;
+  MenuName topMenu;
+  Text<8> residentName = "MENU";
+  std::array<MenuName, kMenuStackSize> menuStack{};
+  int menuDepth = 0;
+  std::string homeDirectory;    // where menu files and help screens are opened
+  std::string callerDirectory;  // current when the activation began
+
+  // Settings from keyword lines.
+  uint8_t commandDisk = 'C';
+  bool noAltX = false;
+  bool noAltD = false;
+  bool userLog = false;
+  Text<7> hotkeyName = "ALT-N";
+  uint16_t hotkeyCode = 0x0831;
+  uint8_t foreground = 3;
+  uint8_t background = 8;
+  uint8_t windowLeft = 1;
+  uint8_t windowRight = 80;
+  uint8_t windowTop = 1;
+  uint8_t windowBottom = 25;
+
+  // The item table of the menu file read last.
+  std::array<MenuItem, kMaxItems> items{};
+  bool hasPassword = false;
+  bool hasContextKeywords = false;
+  uint8_t promptAttribute = 0x38;
+
+  // Keys and the choice.
+  uint8_t keyCode = 0;
+  uint8_t chosenKey = 0;
+  ItemText selectedText;
+  ItemText selectedCommand;  // the chosen ">" item as written
+  bool redrawMenu = false;
+  bool enteredSubMenu = false;
+  bool contextView = false;
+  bool viewerActive = false;
+  bool echoInput = true;
+
+  // The screen as it was when the activation began.
+  std::array<uint8_t, 4000> screenSave{};
+  CursorState savedCursor;
+
+  // Viewer and word search.
+  int lastLine = 0;
+  Text<20> searchWord;
+  Text<20> searchKey;
+
+  // Passwords and access level.
+  Text<12> typedPassword;
+  Text<12> passwordKey;
+  int userLevel = kNoLevel;
+
+  // Times of day as HHMM; 2400 added for the next day.
+  int nowTime = 0;
+  int lastRunTime = 0;
+  int scheduledTime = kNoScheduledTime;
+  Text<60> scheduledItem = "> ";
+  bool twentyFourHourClock = false;
+  // A timed run fell due while a file was shown: the menu carries it out.
+  bool timedRunDue = false;
+
+  TextFile textFile;
+};
+
+}  // namespace tavik::runtime

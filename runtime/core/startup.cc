@@ -1,0 +1,134 @@
+// Start-up, the banner and the refusals.
+#include "runtime/core/startup.h"
+
+#include <string>
+
+#include "runtime/core/disk_steps.h"
+#include "runtime/core/menu_loader.h"
+#include "runtime/core/menu_loop.h"
+#include "runtime/core/runtime_text.h"
+#include "runtime/resident/resident_manager.h"
+
+namespace tavik::runtime {
+
+namespace {
+
+// The version text: trademark mark, version number and maker's notice. Its
+// tail lies where the first notice is written over it.
+constexpr std::string_view kVersionText = "(TM) Version 1.0  made by the Tavik authors    ";
+constexpr std::string_view kFirstNotice = "Copyright (c) the Tavik authors";
+constexpr std::string_view kSecondNotice =
+    "Free software: use, copy and change it as you like; no warranty.";
+
+constexpr uint32_t Checksum(std::string_view text) {
+  uint32_t sum = 0;
+  for (char c : text) sum = sum * 31 + static_cast<uint8_t>(c);
+  return sum;
+}
+// The banner stops the program when its text has been altered in the program file.
+constexpr uint32_t kBannerChecksum = 0x9D9F1593u;
+static_assert(Checksum(kVersionText) == kBannerChecksum,
+              "the banner text and its checksum go together");
+
+bool BannerIntact() {
+  // Read through a volatile pointer so that the bytes of the program file are
+  // what is summed, not a value the compiler worked out.
+  const volatile char* bytes = kVersionText.data();
+  uint32_t sum = 0;
+  for (std::size_t i = 0; i < kVersionText.size(); ++i)
+    sum = sum * 31 + static_cast<uint8_t>(bytes[i]);
+  return sum == kBannerChecksum;
+}
+
+void ShowBanner(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  if (!BannerIntact()) FatalMessage(platform, "The program file has been altered");
+  screen.ClearWindow();
+  std::string title = kProductName;
+  title.resize(9, ' ');
+  title += kVersionText;
+  if (title.size() < 73) title.insert(0, 73 - title.size(), ' ');
+  screen.Write(title);
+  screen.GotoXY(44, 1);
+  screen.WriteLine(kFirstNotice);
+  if (state.menuMode) {
+    state.topMenu = "MENU.MNU";
+    screen.Write(kSecondNotice);
+    screen.Write("\n");
+    screen.WriteLine();
+    std::string hint = "Press ALT-F1 for information";
+    hint.insert(0, 53 - hint.size(), ' ');
+    screen.WriteLine(hint);
+  }
+}
+
+}  // namespace
+
+std::string SyntaxText() {
+  std::string name = kProductName;
+  return "SYNTAX:  \"" + name + " H\" = Help system\r\n         \"" + name + " M\" = Menu system";
+}
+
+void FatalMessage(Platform& platform, std::string_view text) {
+  TextScreen& screen = platform.screen;
+  screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
+  screen.ClearWindow();
+  screen.WriteLine(text.substr(0, kMaxLineLength));
+  platform.process.Exit(1);
+}
+
+void InitMenuSystem(RuntimeState& state, Platform& platform) {
+  platform.screen.NormalVideo();
+  state.noAltX = state.noAltD = state.userLog = false;
+  state.userLevel = kNoLevel;
+  state.typedPassword.Clear();
+  state.searchWord.Clear();
+  DateTime now = platform.clock.Now();
+  state.nowTime = state.lastRunTime = now.hour * 100 + now.minute;
+  state.scheduledItem = "> ";
+  state.scheduledTime = kNoScheduledTime;
+  state.enteredSubMenu = state.viewerActive = state.hasContextKeywords = false;
+  state.homeDirectory = platform.directories.CurrentDirectoryText();
+  state.foreground = 3;
+  state.background = 8;
+  for (MenuName& name : state.menuStack) name.Clear();
+  state.menuDepth = 0;
+
+  if (!OpenTextFile(state, platform, state.currentMenu))
+    FatalMessage(platform, state.currentMenu.Str() + " not present");
+  for (int line = 0; line < 24 && !state.textFile.reader.AtEnd(); ++line)
+    state.textFile.reader.SkipLine();
+  LoadMenuItems(state, platform, state.textFile.reader);
+  CloseTextFile(state, platform);
+  int mode = platform.screen.VideoMode();
+  if (mode == 0 || mode == 2 || mode == 5 || mode == 7) {
+    state.background = 0;
+    state.foreground = 7;
+  }
+}
+
+void StartTavik(RuntimeState& state, Platform& platform, std::string_view firstWord) {
+  platform.screen.Start();
+  if (state.resident != nullptr && state.machine != nullptr)
+    InitResidentManager(*state.resident, *state.machine, platform.process);
+  state.menuMode = false;
+  uint8_t letter = firstWord.empty() ? 0 : UpperCase(static_cast<uint8_t>(firstWord[0]));
+  if (letter != 'H' && letter != 'M') FatalMessage(platform, SyntaxText());
+  state.menuMode = letter == 'M';
+  state.currentMenu = state.menuMode ? "MENU.MNU" : "HELP.MNU";
+  state.topMenu = state.currentMenu;
+  state.residentName = state.menuMode ? "MENU" : "HELP";
+  InitMenuSystem(state, platform);
+  ShowBanner(state, platform);
+  if (!state.menuMode) {
+    // The resident help system comes with the pop-up path of the resident manager.
+    FatalMessage(platform, std::string("  Can't install ") + kProductName);
+  }
+  platform.clock.Delay(3000);
+  RunMenus(state, platform);
+  platform.screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
+  platform.screen.ClearWindow();
+  platform.process.Exit(0);
+}
+
+}  // namespace tavik::runtime

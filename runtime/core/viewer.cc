@@ -1,0 +1,224 @@
+// The text viewer and its word search.
+#include "runtime/core/viewer.h"
+
+#include <string>
+
+#include "platform/dos_error.h"
+#include "runtime/core/disk_steps.h"
+#include "runtime/core/prompt_line.h"
+#include "runtime/core/runtime_text.h"
+#include "runtime/exec/extended_keys.h"
+#include "runtime/exec/input_line.h"
+#include "runtime/exec/timed_runs.h"
+#include "runtime/exec/usage_log.h"
+
+namespace tavik::runtime {
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::string ReadViewLine(RuntimeState& state) {
+  return state.textFile.reader.ReadLine(kMaxLineLength);
+}
+bool MoreLines(RuntimeState& state) {
+  return state.textFile.open && !state.textFile.reader.AtEnd();
+}
+
+// Paging back opens the file again; a file that vanished meanwhile is an
+// input/output error like any other while reading.
+void Reopen(RuntimeState& state, Platform& platform) {
+  CloseTextFile(state, platform);
+  if (!OpenTextFile(state, platform, state.selectedText))
+    platform.process.RuntimeError(dos::kFileNotFound, "ViewFile");
+}
+
+// Lines written one under the other, a line end before every line but the first.
+void WriteLines(RuntimeState& state, Platform& platform, int count, bool& first) {
+  for (int i = 0; i < count; ++i) {
+    if (!first) platform.screen.WriteLine();
+    first = false;
+    platform.screen.Write(ReadViewLine(state));
+  }
+}
+
+void LineUp(RuntimeState& state, Platform& platform, int height, int width) {
+  TextScreen& screen = platform.screen;
+  screen.GotoXY(1, 1);
+  screen.InsertRow();
+  Reopen(state, platform);
+  std::string line;
+  for (int n = 1; n <= state.lastLine - height; ++n) line = ReadViewLine(state);
+  screen.Write(line);
+  for (int n = state.lastLine - height + 1; n <= state.lastLine - 1; ++n) ReadViewLine(state);
+  screen.GotoXY(width, height);
+  --state.lastLine;
+}
+
+void PageUp(RuntimeState& state, Platform& platform, int height, int width) {
+  TextScreen& screen = platform.screen;
+  Reopen(state, platform);
+  int skip = state.lastLine - 2 * height;
+  if (skip < 1) skip = 0;
+  for (int n = 0; n < skip; ++n) ReadViewLine(state);
+  screen.ClearWindow();
+  int last = state.lastLine - height;
+  if (last < height + 1) last = height;
+  bool first = true;
+  WriteLines(state, platform, last - skip, first);
+  screen.GotoXY(width, height);
+  state.lastLine -= height;
+  if (state.lastLine < height) state.lastLine = height;
+}
+
+void PageDown(RuntimeState& state, Platform& platform) {
+  platform.screen.ClearWindow();
+  int from = state.lastLine;
+  bool first = true;
+  while (MoreLines(state) && state.lastLine < from + TextAreaHeight(state)) {
+    WriteLines(state, platform, 1, first);
+    ++state.lastLine;
+  }
+}
+
+// Opens and shows the first page; false when the file cannot be opened.
+bool ShowFirstPage(RuntimeState& state, Platform& platform) {
+  if (state.userLog) LogUsage(state, platform, "READ: " + state.selectedText.Str());
+  if (!OpenTextFile(state, platform, state.selectedText)) return false;
+  platform.screen.ClearWindow();
+  std::string status = state.contextView ? " ESC = EXIT            " : " ESC = RETURN TO MENU  ";
+  int width = WindowWidth(state);
+  if (static_cast<int>(status.size()) < width) status.resize(static_cast<std::size_t>(width), ' ');
+  ShowPrompt(state, platform, status);
+  int n = 1;
+  bool first = true;
+  while (MoreLines(state) && n < TextAreaHeight(state) + 1) {
+    WriteLines(state, platform, 1, first);
+    ++n;
+  }
+  state.lastLine = n - 1;
+  platform.screen.GotoXY(width, TextAreaHeight(state));
+  return true;
+}
+
+// The first slot with this key naming a file to show (no sub-menu, no command).
+const MenuItem* ItemFileOf(RuntimeState& state, uint8_t key) {
+  if (key == 0) return nullptr;
+  for (const MenuItem& item : state.items) {
+    if (item.key != key) continue;
+    if (!EndsWith(item.text, ".MNU") && !(item.text.Length() > 0 && item.text.At(0) == '>'))
+      return &item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ViewFile(RuntimeState& state, Platform& platform) {
+  const int height = TextAreaHeight(state);
+  const int width = WindowWidth(state);
+  state.viewerActive = true;
+  bool open = ShowFirstPage(state, platform);
+  while (open) {
+    WaitForKeyWithClock(state, platform);
+    state.redrawMenu = false;
+    HandleExtendedKey(state, platform);
+    uint8_t key = state.keyCode;
+    if (state.redrawMenu) {
+      // The information notice took the text area: the file starts again.
+      CloseTextFile(state, platform);
+      open = ShowFirstPage(state, platform);
+      continue;
+    }
+    if (key == kKeyTimedRun) {
+      // The run falls due while a file is shown: the viewer closes and the
+      // menu carries the run out.
+      state.timedRunDue = true;
+      CloseTextFileQuietly(state, platform);
+      break;
+    }
+    if (key == kKeyFind || key == kKeyFindNext) FindWord(state, platform);
+    if (const MenuItem* item = ItemFileOf(state, key)) {
+      state.selectedText = item->text;
+      CloseTextFile(state, platform);
+      open = ShowFirstPage(state, platform);
+      continue;
+    }
+    if (key == kKeyLineDown && MoreLines(state)) {
+      std::string line = ReadViewLine(state);
+      platform.screen.WriteLine();
+      platform.screen.Write(line);
+      ++state.lastLine;
+    } else if (key == kKeyPageDown && MoreLines(state)) {
+      PageDown(state, platform);
+    } else if (key == kKeyLineUp && state.lastLine > height) {
+      LineUp(state, platform, height, width);
+    } else if (key == kKeyPageUp) {
+      PageUp(state, platform, height, width);
+    } else if (key == kKeyTopMenu) {
+      CloseTextFile(state, platform);
+      open = ShowFirstPage(state, platform);
+    } else if (key == kKeyEsc) {
+      CloseTextFileQuietly(state, platform);
+      break;
+    }
+  }
+  if (!open) {
+    platform.screen.WriteChar(7);
+    ShowPrompt(state, platform, UpperCaseText(state.selectedText) + " file missing...");
+    platform.clock.Delay(3000);
+  }
+  state.redrawMenu = true;
+  state.viewerActive = false;
+}
+
+void FindWord(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  const int height = TextAreaHeight(state);
+  const int width = WindowWidth(state);
+  uint8_t mode = state.keyCode;
+  if (mode == kKeyFind) {
+    UseMenuWindow(state, platform);
+    screen.NormalCursor();
+    ShowPrompt(state, platform, " Word to find: ");
+    state.searchWord = InputLine(state, platform);
+    state.searchKey = UpperCaseText(state.searchWord);
+    screen.HideCursor();
+    UseTextArea(state, platform);
+  }
+  if (!state.searchWord.Empty()) {
+    if (mode == kKeyFind &&
+        (state.lastLine == height || (!MoreLines(state) && state.lastLine < height))) {
+      Reopen(state, platform);
+      screen.ClearWindow();
+      screen.GotoXY(1, height);
+      // No line has been read yet: the count stays the number of the last line shown.
+      state.lastLine = 0;
+    }
+    screen.GotoXY(width, height);
+    uint8_t lineAttribute = static_cast<uint8_t>((state.background * 16 + state.foreground) & 255);
+    while (MoreLines(state) && !platform.keyboard.KeyPressed()) {
+      ShowPrompt(state, platform, " Looking for \"" + state.searchKey.Str() + "\"...");
+      std::string line = ReadViewLine(state);
+      screen.GotoXY(1, 1);
+      screen.DeleteRow();
+      screen.WriteDirect(state.windowBottom - 1, state.windowLeft, line, lineAttribute);
+      ++state.lastLine;
+      std::size_t found = UpperCaseText(line).find(state.searchKey.View());
+      if (found != std::string::npos) {
+        screen.GotoXY(static_cast<int>(found) + 1, height);
+        UseReverseColours(state, platform);
+        screen.Write(std::string_view(line).substr(found, state.searchWord.Length()));
+        UseMenuColours(state, platform);
+        screen.GotoXY(width, height);
+        break;
+      }
+    }
+  }
+  ShowPrompt(state, platform, " ESC = RETURN TO MENU");
+  screen.GotoXY(width, height);
+}
+
+}  // namespace tavik::runtime

@@ -1,0 +1,182 @@
+// The viewer's pages, scrolling and word search on small files, and jumping
+// to another item's file.
+#include "runtime/core/viewer.h"
+
+#include "runtime/core/prompt_line.h"
+#include "runtime/core/runtime_fixture.h"
+
+namespace tavik::runtime {
+namespace {
+
+class ViewerTest : public RuntimeFixture {
+ protected:
+  void SetUp() override {
+    std::string lines;
+    for (int n = 1; n <= 100; ++n) lines += "line " + std::to_string(n) + "\r\n";
+    pc.WriteFile("HUNDRED.TXT", lines);
+    lines.clear();
+    for (int n = 1; n <= 10; ++n) lines += "short " + std::to_string(n) + "\r\n";
+    pc.WriteFile("TEN.TXT", lines);
+  }
+
+  // Views a file with the keys (ending with Esc); the rows shown when the
+  // script runs out are compared by the caller.
+  // An extended key is written kX + its scan code; kLater makes the next key
+  // arrive a second later, after a search has ended by itself.
+  static constexpr int kX = 0x100, kLater = 0x200;
+  void View(std::string_view name, const std::vector<int>& keys) {
+    for (int key : keys) {
+      if (key == kLater)
+        pc.keyboard.Wait(1000);
+      else if (key >= kX)
+        pc.keyboard.Extended(static_cast<uint8_t>(key - kX));
+      else
+        pc.keyboard.Key(static_cast<uint8_t>(key));
+    }
+    state.selectedText = name;
+    UseTextArea(state, platform);
+    RunsOutOfKeys([&] { ViewFile(state, platform); });
+  }
+  // The prompt line without the date and the clock.
+  std::string Prompt() {
+    std::string text = Row(25).substr(0, 50);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  // First and last line numbers shown in the text area, as "first-last".
+  std::string Shown() {
+    std::string first, last;
+    for (int row = 1; row <= 24; ++row) {
+      std::string text = Row(row);
+      if (text.empty()) continue;
+      if (first.empty()) first = text;
+      last = text;
+    }
+    return first + " .. " + last;
+  }
+};
+
+TEST_F(ViewerTest, PagingAndScrollingPositions) {
+  struct PageCase {
+    std::vector<int> keys;
+    std::string shown;
+    int lastLine;
+  } cases[] = {
+      {{}, "line 1 .. line 24", 24},
+      {{kX + scan::kPageDown}, "line 25 .. line 48", 48},
+      {{kX + scan::kPageDown, kX + scan::kPageUp}, "line 1 .. line 24", 24},
+      {{kX + scan::kPageDown, kX + scan::kUp}, "line 24 .. line 47", 47},
+      {{kX + scan::kDown, kX + scan::kDown}, "line 3 .. line 26", 26},
+      {{kX + scan::kPageDown, kX + scan::kPageDown, kX + scan::kHome}, "line 1 .. line 24", 24},
+      {{kKeyPageDown, kKeyPageDown, kKeyPageDown, kKeyPageDown, kKeyPageDown},
+       "line 97 .. line 100",
+       100},
+      {{kKeyPageDown, kKeyPageDown, kKeyPageDown, kKeyPageDown, kKeyPageDown, kKeyLineDown},
+       "line 97 .. line 100",
+       100},
+      {{kKeyLineUp}, "line 1 .. line 24", 24},
+  };
+  for (const PageCase& c : cases) {
+    View("HUNDRED.TXT", c.keys);
+    EXPECT_EQ(Shown(), c.shown) << c.keys.size();
+    EXPECT_EQ(state.lastLine, c.lastLine) << c.keys.size();
+    EXPECT_EQ(Row(1), c.shown.substr(0, c.shown.find(" ..")));
+  }
+}
+
+TEST_F(ViewerTest, AShortFileFitsOnOnePage) {
+  View("TEN.TXT", {kX + scan::kDown, kX + scan::kPageDown, kX + scan::kUp});
+  EXPECT_EQ(Shown(), "short 1 .. short 10");
+  View("TEN.TXT", {kX + scan::kPageUp});
+  EXPECT_EQ(Shown(), "short 1 .. short 10") << "followed by empty rows";
+  EXPECT_EQ(Prompt(), " ESC = RETURN TO MENU");
+}
+
+TEST_F(ViewerTest, WordSearchPositions) {
+  pc.WriteFile("FIND.TXT", "alpha\r\nbeta\r\nthe Word here\r\ndelta\r\n");
+  struct FindCase {
+    std::string file;
+    std::vector<int> keys;
+    std::string bottom;  // row 24 afterwards
+    int lastLine;
+  } cases[] = {
+      {"FIND.TXT", {kKeyFind, 'w', 'O', 'r', 'd', '\r'}, "the Word here", 3},
+      {"HUNDRED.TXT", {kKeyFind, '7', '\r'}, "line 7", 7},
+      {"HUNDRED.TXT", {kKeyPageDown, kKeyFind, '7', '\r'}, "line 57", 57},
+      {"HUNDRED.TXT", {kKeyFind, '7', '\r', kLater, kKeyFindNext}, "line 17", 17},
+      {"HUNDRED.TXT", {kKeyFind, 'z', 'z', '\r'}, "line 100", 100},
+  };
+  for (const FindCase& c : cases) {
+    state.searchWord.Clear();
+    View(c.file, c.keys);
+    EXPECT_EQ(Row(24), c.bottom) << c.bottom;
+    EXPECT_EQ(state.lastLine, c.lastLine) << c.bottom;
+    EXPECT_EQ(Prompt(), " ESC = RETURN TO MENU");
+  }
+  // The match is shown in the reverse colours.
+  View("FIND.TXT", {kKeyFind, 'w', 'o', 'r', 'd', '\r'});
+  EXPECT_EQ(pc.memory.AttributeAt(24, 5), 0x38);
+  EXPECT_EQ(pc.memory.AttributeAt(24, 3), 0x83);
+  // Paging back after a search shows the page before the line found.
+  View("HUNDRED.TXT", {kKeyPageDown, kKeyPageDown, kKeyFind, '8', '0', '\r', kLater, kKeyPageUp});
+  EXPECT_EQ(Shown(), "line 33 .. line 56");
+}
+
+TEST_F(ViewerTest, SearchingOnWithoutAWordOnlySaysHowToLeave) {
+  View("HUNDRED.TXT", {kKeyFindNext});
+  EXPECT_EQ(Shown(), "line 1 .. line 24");
+  EXPECT_EQ(Prompt(), " ESC = RETURN TO MENU");
+}
+
+TEST_F(ViewerTest, AMissingFileRingsAndSaysSo) {
+  state.selectedText = "notes.hlp";
+  UseTextArea(state, platform);
+  ViewFile(state, platform);
+  EXPECT_EQ(Row(25), "NOTES.HLP file missing...");
+  EXPECT_EQ(pc.memory.bellCount, 1u);
+  EXPECT_EQ(pc.clock.Delays(), (std::vector<int>{3000}));
+  EXPECT_TRUE(state.redrawMenu);
+  EXPECT_FALSE(state.viewerActive);
+}
+
+TEST_F(ViewerTest, ItemKeysJumpToTheirFilesOnly) {
+  pc.WriteFile("A.HLP", "file a\r\n");
+  pc.WriteFile("B.HLP", "file b\r\n");
+  state.items[0] = {'A', "A.HLP", ""};
+  state.items[1] = {'B', "B.HLP", ""};
+  state.items[2] = {'S', "SUB.MNU", ""};
+  state.items[3] = {'C', ">CALC.EXE", ">CALC.EXE"};
+  state.userLog = true;
+  View("A.HLP", {'B'});
+  EXPECT_EQ(Row(1), "file b");
+  View("A.HLP", {'S', 'C'});
+  EXPECT_EQ(Row(1), "file a");
+  EXPECT_NE(pc.ReadFile("TAVIK.LOG").find("READ: B.HLP"), std::string::npos);
+}
+
+TEST_F(ViewerTest, TheFileComesBackAfterTheInformationNotice) {
+  View("HUNDRED.TXT", {kKeyPageDown, kX + scan::kAltF1, ' '});
+  EXPECT_EQ(Shown(), "line 1 .. line 24");
+  EXPECT_EQ(state.keyCode, kKeyEnter);
+}
+
+TEST_F(ViewerTest, ContextHelpShowsItsOwnStatus) {
+  state.contextView = true;
+  View("TEN.TXT", {});
+  EXPECT_EQ(Prompt(), " ESC = EXIT");
+}
+
+TEST_F(ViewerTest, ATimedRunDueWhileViewingIsLeftForTheMenu) {
+  state.scheduledTime = 1346;
+  state.lastRunTime = 1300;
+  pc.keyboard.Wait(2 * 60 * 1000).Type("x");
+  state.selectedText = "TEN.TXT";
+  UseTextArea(state, platform);
+  ViewFile(state, platform);
+  EXPECT_TRUE(state.timedRunDue);
+  EXPECT_FALSE(state.textFile.open);
+  EXPECT_FALSE(state.viewerActive);
+}
+
+}  // namespace
+}  // namespace tavik::runtime

@@ -1,0 +1,55 @@
+// The one-line answer and the pause.
+#include "runtime/exec/input_line.h"
+
+#include <array>
+
+#include "runtime/core/prompt_line.h"
+#include "runtime/core/runtime_text.h"
+
+namespace tavik::runtime {
+
+std::string InputLine(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  Text<kMaxLineLength> answer;
+  // Which kept characters are on the screen, so that erasing moves the cursor
+  // back only over what was shown (never over the prompt).
+  std::array<bool, kMaxLineLength> shown{};
+  UseReverseColours(state, platform);
+  do {
+    state.keyCode = platform.keyboard.ReadKey();
+    if (state.keyCode == 0 && platform.keyboard.KeyPressed()) {
+      uint8_t scan = platform.keyboard.ReadKey();
+      if (scan == scan::kLeft) state.keyCode = kKeyDeleteLeft;
+    }
+    uint8_t key = state.keyCode;
+    if (key == kKeyEnter) break;
+    if (key == 8 || key == kKeyDeleteLeft) {
+      if (answer.Empty()) continue;
+      answer.RemoveLast();
+      if (shown[answer.Length()]) {
+        screen.GotoXY(screen.WhereX() - 1, screen.WhereY());
+        // The blanks of ClearLineRest stop short of the window's last columns,
+        // so the erased character itself is blanked first.
+        screen.WriteDirect(screen.WindowTop() + screen.WhereY() - 1,
+                           screen.WindowLeft() + screen.WhereX() - 1, " ", screen.Attribute());
+        ClearLineRest(state, platform);
+      }
+    } else if (key >= 32 && answer.Length() < kMaxLineLength) {
+      // Keys past the 79th character are dropped: what shows is what is kept.
+      bool show = state.echoInput && key <= 127;
+      shown[answer.Length()] = show;
+      answer.Append(key);
+      if (show) screen.WriteChar(key);
+    }
+  } while (state.keyCode != kKeyEnter && state.keyCode != kKeyEsc);
+  UseMenuColours(state, platform);
+  return answer.Str();
+}
+
+void PressAnyKey(RuntimeState& state, Platform& platform) {
+  ShowPrompt(state, platform, std::string("To continue with ") + kProductName + ", press a key...");
+  while (!platform.keyboard.KeyPressed()) platform.keyboard.WaitForKey(60000);
+  state.keyCode = platform.keyboard.ReadKey();
+}
+
+}  // namespace tavik::runtime

@@ -1,0 +1,20 @@
+// The one-line answer every prompt of the runtime reads, and the pause after a run.
+#pragma once
+
+#include <string>
+
+#include "runtime/core/runtime_state.h"
+
+namespace tavik::runtime {
+
+// Reads an answer typed at the cursor, in reverse colours, until Enter or Esc
+// (left in keyCode; both end the answer the same way). Keeps at most 79
+// characters; Backspace and the Left arrow erase the last one. With echoInput
+// off nothing typed is shown.
+std::string InputLine(RuntimeState& state, Platform& platform);
+
+// Shows the pause message and reads one code into keyCode (of an extended key
+// only its 0; the scan code stays waiting).
+void PressAnyKey(RuntimeState& state, Platform& platform);
+
+}  // namespace tavik::runtime

@@ -1,0 +1,206 @@
+// The menu runtime in a real terminal: the refusals at start-up, and a small
+// menu of our own walked through as a user would (banner, sub-menus, a help
+// screen paged and searched, program items, Alt-D, Alt-R, a password, Alt-X).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace tavik::e2e {
+namespace {
+
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+// A menu file: its screen lines, blank lines up to 24, then the item lines.
+std::string MenuFile(std::initializer_list<std::string_view> screen, std::string_view items) {
+  std::string file = Lines(screen);
+  for (std::size_t row = screen.size(); row < 24; ++row) file += "\r\n";
+  return file + std::string(items);
+}
+
+class RuntimeE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("MENU.MNU",
+              MenuFile({"Test menu", "", "  A  About this menu", "  S  Sub-menu", "  K  Kept menu",
+                        "  P  Program", "  Q  Program with a parameter"},
+                       Lines({"A=ABOUT.HLP", "S=SUB.MNU", "K=KEPT.MNU",
+                              "P>echo hello from the item", "Q>echo got ?"})));
+    dir.Write("SUB.MNU", MenuFile({"Sub-menu screen", "  B  Deeper"}, Lines({"B=DEEP.MNU"})));
+    dir.Write("DEEP.MNU", MenuFile({"Deep menu screen"}, ""));
+    dir.Write("KEPT.MNU", MenuFile({"Kept menu screen"}, Lines({"#Sesame"})));
+    std::string about;
+    for (int n = 1; n <= 60; ++n)
+      about += "about line " + std::to_string(n) + (n == 40 ? " treasure" : "") + "\r\n";
+    dir.Write("ABOUT.HLP", about);
+    dir.Write("NOTE.TXT", Lines({"a note read by name"}));
+  }
+
+  // Starts the menus and waits for the top menu.
+  TmuxSession& Start() {
+    session = std::make_unique<TmuxSession>(
+        std::vector<std::string>{TavikProgram(), "M"},
+        SessionOptions{.workingDirectory = dir.Path(),
+                       .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
+    EXPECT_TRUE(session->WaitForRow(1, "Test menu"));
+    return *session;
+  }
+
+  TempDirectory dir;
+  std::unique_ptr<TmuxSession> session;
+};
+
+// The terminal is one row taller than the screen: at the end the front end
+// puts the cursor below the screen, which in a terminal of 25 rows scrolls the
+// first row out of sight.
+TEST(RuntimeRefusalsE2e, SyntaxTextForAMissingOrUnknownLetter) {
+  TempDirectory dir;
+  for (std::vector<std::string> command :
+       {std::vector<std::string>{TavikProgram()}, std::vector<std::string>{TavikProgram(), "X"},
+        std::vector<std::string>{TavikProgram(), "-M"}}) {
+    TmuxSession tavik(command, {.workingDirectory = dir.Path(), .rows = 26});
+    EXPECT_EQ(tavik.WaitForExit(), 1) << command.size();
+    EXPECT_EQ(tavik.Row(1), "SYNTAX:  \"TAVIK H\" = Help system") << tavik.Screen();
+    EXPECT_EQ(tavik.Row(2), "         \"TAVIK M\" = Menu system");
+    EXPECT_EQ(tavik.Row(3), "");
+  }
+}
+
+TEST(RuntimeRefusalsE2e, NoMenuFile) {
+  TempDirectory dir;
+  TmuxSession tavik(
+      {TavikProgram(), "m"},
+      {.workingDirectory = dir.Path(), .environment = {{"TAVIK_DRIVE_C", dir.Path()}}, .rows = 26});
+  EXPECT_EQ(tavik.WaitForExit(), 1);
+  EXPECT_EQ(tavik.Row(1), "MENU.MNU not present") << tavik.Screen();
+}
+
+TEST_F(RuntimeE2e, BannerThenTheMenuThenAltX) {
+  session = std::make_unique<TmuxSession>(
+      std::vector<std::string>{TavikProgram(), "M"},
+      SessionOptions{.workingDirectory = dir.Path(),
+                     .environment = {{"TAVIK_DRIVE_C", dir.Path()}, {"TAVIK_DELAY_SCALE", "0.5"}}});
+  ASSERT_TRUE(session->WaitForText("Press ALT-F1 for information"));
+  EXPECT_NE(session->Row(1).find("TAVIK    (TM) Version 1.0"), std::string::npos)
+      << session->Screen();
+  ASSERT_TRUE(session->WaitForRow(1, "Test menu"));
+  session->SendKeys({"M-x"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+  EXPECT_NE(session->Screen().find("Press ALT-F1 for information"), std::string::npos)
+      << "the screen as the menus found it";
+  EXPECT_TRUE(session->CursorState().visible);
+}
+
+TEST_F(RuntimeE2e, SubMenusAndBackWithEscAndHome) {
+  TmuxSession& tavik = Start();
+  tavik.SendKeys({"s"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Sub-menu screen"));
+  EXPECT_TRUE(tavik.WaitForText(" ESC = PRIOR MENU"));
+  tavik.SendKeys({"Escape"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Test menu"));
+  tavik.SendKeys({"S"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Sub-menu screen"));
+  tavik.SendKeys({"b"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Deep menu screen"));
+  tavik.SendKeys({"Home"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Test menu"));
+  tavik.SendKeys({"M-x"});
+  EXPECT_EQ(tavik.WaitForExit(), 0);
+}
+
+TEST_F(RuntimeE2e, HelpScreenPagedAndSearched) {
+  TmuxSession& tavik = Start();
+  tavik.SendKeys({"a"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "about line 1"));
+  EXPECT_EQ(tavik.Row(24), "about line 24");
+  EXPECT_TRUE(tavik.WaitForText(" ESC = RETURN TO MENU"));
+  tavik.SendKeys({"PageDown"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "about line 25"));
+  tavik.SendKeys({"PageUp"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "about line 1"));
+  tavik.SendKeys({"Down"});
+  ASSERT_TRUE(tavik.WaitForRow(24, "about line 25"));
+  tavik.SendKeys({"C-f"});
+  ASSERT_TRUE(tavik.WaitForText(" Word to find:"));
+  tavik.SendText("TREASURE");
+  tavik.SendKeys({"Enter"});
+  ASSERT_TRUE(tavik.WaitForRow(24, "about line 40 treasure"));
+  tavik.SendKeys({"Escape"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Test menu"));
+  tavik.SendKeys({"M-x"});
+  EXPECT_EQ(tavik.WaitForExit(), 0);
+}
+
+TEST_F(RuntimeE2e, ProgramItemsPauseAndTheParameterRunsNothingElse) {
+  TmuxSession& tavik = Start();
+  tavik.SendKeys({"p"});
+  ASSERT_TRUE(tavik.WaitForText("hello from the item"));
+  ASSERT_TRUE(tavik.WaitForText("To continue with TAVIK, press a key..."));
+  tavik.SendKeys({"x"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Test menu"));
+
+  tavik.SendKeys({"q"});
+  ASSERT_TRUE(tavik.WaitForText(" Parameter:"));
+  tavik.SendText("x; touch PWNED");
+  tavik.SendKeys({"Enter"});
+  ASSERT_TRUE(tavik.WaitForText("got x; touch PWNED"));
+  ASSERT_TRUE(tavik.WaitForText("To continue with TAVIK, press a key..."));
+  EXPECT_FALSE(dir.Read("PWNED").has_value()) << "the answer ran no second command";
+  tavik.SendKeys({"Enter"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Test menu"));
+  tavik.SendKeys({"M-x"});
+  EXPECT_EQ(tavik.WaitForExit(), 0);
+}
+
+TEST_F(RuntimeE2e, AltDAndAltR) {
+  TmuxSession& tavik = Start();
+  tavik.SendKeys({"M-d"});
+  ASSERT_TRUE(tavik.WaitForText(" DOS command:"));
+  tavik.SendText("echo Typed Here > made.txt; cat made.txt");
+  tavik.SendKeys({"Enter"});
+  ASSERT_TRUE(tavik.WaitForText("Typed Here"));
+  ASSERT_TRUE(tavik.WaitForText("To continue with TAVIK, press a key..."));
+  EXPECT_EQ(dir.Read("made.txt"), "Typed Here\n") << "run as typed, case kept";
+  tavik.SendKeys({"Enter"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Test menu"));
+
+  tavik.SendKeys({"M-r"});
+  ASSERT_TRUE(tavik.WaitForText(" File Name:"));
+  tavik.SendText("note.txt");
+  tavik.SendKeys({"Enter"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "a note read by name"));
+  tavik.SendKeys({"Escape"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Test menu"));
+  tavik.SendKeys({"M-x"});
+  EXPECT_EQ(tavik.WaitForExit(), 0);
+}
+
+TEST_F(RuntimeE2e, PasswordProtectedSubMenu) {
+  TmuxSession& tavik = Start();
+  tavik.SendKeys({"k"});
+  ASSERT_TRUE(tavik.WaitForText(" Password:"));
+  EXPECT_EQ(tavik.Row(1), "Kept menu screen");
+  tavik.SendText("wrong");
+  tavik.SendKeys({"Enter"});
+  ASSERT_TRUE(tavik.WaitForRow(1, "Test menu"));
+  tavik.SendKeys({"k"});
+  ASSERT_TRUE(tavik.WaitForText(" Password:"));
+  tavik.SendText("sesame");
+  EXPECT_EQ(tavik.Screen().find("sesame"), std::string::npos) << "nothing typed is shown";
+  tavik.SendKeys({"Enter"});
+  ASSERT_TRUE(tavik.WaitForText(" ESC = PRIOR MENU"));
+  EXPECT_EQ(tavik.Row(1), "Kept menu screen");
+  tavik.SendKeys({"M-x"});
+  EXPECT_EQ(tavik.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace tavik::e2e
