@@ -32,6 +32,25 @@ constexpr uint32_t kMostBellsPerFrame = 3;
 
 // Normal colours, cursor shown, paste marking off, the cursor below the screen.
 constexpr std::string_view kRestoreBytes = "\x1b[m\x1b[?25h\x1b[?2004l\x1b[25H\r\n";
+// The last screen row that shows a character; 0 when the screen is blank.
+int LastUsedRow(const PcMemory& memory) {
+  for (int row = kScreenRows; row > 0; --row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      uint8_t c = memory.CharacterAt(row, column);
+      if (c != ' ' && c != 0x00 && c != 0xFF) return row;
+    }
+  return 0;
+}
+
+// As kRestoreBytes, but the cursor goes to the row just below what the screen
+// shows, so that a short message stays whole; only a full screen scrolls.
+std::string RestoreBytesBelow(int lastUsedRow) {
+  if (lastUsedRow >= kScreenRows) return std::string(kRestoreBytes);
+  std::string bytes(kRestoreBytes.substr(0, kRestoreBytes.find("\x1b[25H")));
+  bytes += "\x1b[" + std::to_string(lastUsedRow + 1) + "H";
+  return bytes;
+}
+
 constexpr std::string_view kRawModeBytes = "\x1b[?2004h";  // pastes marked, so they stay text
 
 // What the signal handlers may touch. Only one terminal is started at a time.
@@ -379,7 +398,7 @@ void Terminal::Restore() {
   if (!s.started) return;
   if (!s.suspended) {
     s.Present();
-    s.Write(kRestoreBytes);
+    s.Write(RestoreBytesBelow(LastUsedRow(s.memory)));
     tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
   }
   g_signals.rawActive = 0;

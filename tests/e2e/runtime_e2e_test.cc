@@ -58,19 +58,17 @@ class RuntimeE2e : public ::testing::Test {
   std::unique_ptr<TmuxSession> session;
 };
 
-// The terminal is one row taller than the screen: at the end the front end
-// puts the cursor below the screen, which in a terminal of 25 rows scrolls the
-// first row out of sight.
 TEST(RuntimeRefusalsE2e, SyntaxTextForAMissingOrUnknownLetter) {
   TempDirectory dir;
   for (std::vector<std::string> command :
        {std::vector<std::string>{TavikProgram()}, std::vector<std::string>{TavikProgram(), "X"},
         std::vector<std::string>{TavikProgram(), "-M"}}) {
-    TmuxSession tavik(command, {.workingDirectory = dir.Path(), .rows = 26});
+    TmuxSession tavik(command, {.workingDirectory = dir.Path()});
     EXPECT_EQ(tavik.WaitForExit(), 1) << command.size();
     EXPECT_EQ(tavik.Row(1), "SYNTAX:  \"TAVIK H\" = Help system") << tavik.Screen();
     EXPECT_EQ(tavik.Row(2), "         \"TAVIK M\" = Menu system");
     EXPECT_EQ(tavik.Row(3), "");
+    EXPECT_EQ(tavik.CursorState().row, 3) << "the cursor below the message";
   }
 }
 
@@ -78,7 +76,7 @@ TEST(RuntimeRefusalsE2e, NoMenuFile) {
   TempDirectory dir;
   TmuxSession tavik(
       {TavikProgram(), "m"},
-      {.workingDirectory = dir.Path(), .environment = {{"TAVIK_DRIVE_C", dir.Path()}}, .rows = 26});
+      {.workingDirectory = dir.Path(), .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
   EXPECT_EQ(tavik.WaitForExit(), 1);
   EXPECT_EQ(tavik.Row(1), "MENU.MNU not present") << tavik.Screen();
 }

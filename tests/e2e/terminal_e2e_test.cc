@@ -194,10 +194,14 @@ TEST_F(TermtestE2e, TerminalIsPutBackHoweverTheProgramEnds) {
     for (const char* flag : {"icanon", "echo", "isig", "ixon", "icrnl", "opost"}) {
       EXPECT_TRUE(mode.contains(flag)) << c.name << ": " << flag;
     }
-    // The last screen stays, with the cursor below it.
+    // The last screen stays whole, with the cursor on the row just below
+    // what it shows.
     EXPECT_TRUE(termtest->WaitForText("Yellow on blue")) << c.name;
-    EXPECT_EQ(termtest->CursorState().row, 25) << c.name;
-    EXPECT_EQ(termtest->Row(25), "") << c.name;
+    int lastUsed = 25;
+    while (lastUsed > 0 && termtest->Row(lastUsed).empty()) --lastUsed;
+    ASSERT_LT(lastUsed, 25) << c.name;
+    EXPECT_EQ(termtest->CursorState().row, lastUsed + 1) << c.name;
+    EXPECT_EQ(termtest->CursorState().column, 1) << c.name;
   }
 }
 
