@@ -1,0 +1,225 @@
+// The editing loop: answers on the status row, typing in both modes, the
+// codes of the keys, and leaving a file.
+#include "editor/core/edit_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/core/editor_test_fixture.h"
+
+namespace tavik::editor {
+namespace {
+
+using EditLoopAnswerTest = EditorTest;
+
+TEST_F(EditLoopAnswerTest, EveryEndingKeyHandsBackTheAnswer) {
+  struct Case {
+    std::vector<uint8_t> keys;
+    uint8_t code;
+  };
+  std::vector<Case> cases = {
+      {{13}, 13}, {{27}, 27}, {{0, scan::kF6}, 28}, {{22}, 28}, {{28}, 28},
+      {{0, scan::kUp}, 5}, {{0, scan::kDown}, 24}, {{14}, 14},
+  };
+  for (const Case& c : cases) {
+    Keys().Type("abc  ");
+    for (uint8_t key : c.keys) Keys().Key(key);
+    EXPECT_EQ(Answer(11, 20), "abc");
+    EXPECT_EQ(state.lastKey, c.code);
+  }
+  // The confirmed answer shows in normal video.
+  EXPECT_EQ(Row(25).substr(0, 13), "Question: abc");
+  EXPECT_EQ(test.memory.AttributeAt(25, 11), kNormalAttribute);
+}
+
+TEST_F(EditLoopAnswerTest, TypingInOverwriteAndInsertMode) {
+  // Home (an unlisted key) moves nothing; Left moves back one.
+  Keys().Type("ABC").Extended(scan::kLeft).Extended(scan::kLeft).Extended(scan::kLeft).Type("X\r");
+  EXPECT_EQ(Answer(11, 20), "XBC");
+
+  state.insertMode = true;
+  Keys().Type("ABC").Extended(scan::kLeft).Extended(scan::kLeft).Extended(scan::kLeft).Type("X\r");
+  EXPECT_EQ(Answer(11, 20), "XABC");
+
+  // Backspace only moves left; Del removes the character at the cursor.
+  state.insertMode = false;
+  Keys().Type("ABCD").Key(8).Key(8).Extended(scan::kDelete).Type("\r");
+  EXPECT_EQ(Answer(11, 20), "ABD");
+}
+
+TEST_F(EditLoopAnswerTest, AFullAnswerRingsTheBellInInsertMode) {
+  state.insertMode = true;
+  Keys().Type("ABCDEFGHIJKLMNO\r");
+  EXPECT_EQ(Answer(11, 14), "ABCDEFGHIJKLMN");
+  EXPECT_EQ(Bells(), 1u);
+
+  // In overwrite mode the 15th key replaces the character under the cursor
+  // while the cursor is within the field.
+  state.insertMode = false;
+  Keys().Type("ABCDEFGHIJKLMN").Extended(scan::kLeft).Type("xy\r");
+  EXPECT_EQ(Answer(11, 14), "ABCDEFGHIJKLMx");
+  EXPECT_EQ(Bells(), 2u);
+}
+
+TEST_F(EditLoopAnswerTest, LiteralNextTypesControlCharacters) {
+  Keys().Type("\x10" "a\x10" "[\x10\x1B\r");  // Ctrl-P a, Ctrl-P [, Ctrl-P Esc
+  EXPECT_EQ(Answer(11, 20), "\x01\x1B\x1B");
+  EXPECT_EQ(state.lastKey, 13);
+}
+
+TEST_F(EditLoopAnswerTest, WordDeleteAndErase) {
+  Keys().Type("one two").Extended(scan::kLeft).Extended(scan::kLeft).Extended(scan::kLeft).Extended(scan::kLeft);
+  Keys().Key(20).Type("\r");  // Ctrl-T on the blank removes the blanks
+  EXPECT_EQ(Answer(11, 20), "onetwo");
+  Keys().Type("one two").Key(25).Type("x\r");  // Ctrl-Y empties the answer
+  EXPECT_EQ(Answer(11, 20), "x");
+}
+
+TEST_F(EditLoopAnswerTest, NumberCheckForEightCharacterFields) {
+  Keys().Type("40000\r");
+  EXPECT_EQ(Answer(11, 8), "-");
+  EXPECT_EQ(Bells(), 1u);
+  EXPECT_EQ(test.clock.Delays().back(), 1000);
+  Keys().Type("32765\r");
+  EXPECT_EQ(Answer(11, 8), "32765");
+  Keys().Type("40000\r");
+  EXPECT_EQ(Answer(11, 9), "40000");
+}
+
+TEST_F(EditLoopAnswerTest, AnAnswerNeverScrollsTheScreen) {
+  platform.screen.GotoXY(1, 1);
+  platform.screen.Write("top row");
+  Keys().Type(std::string(60, 'n') + "\r");
+  EXPECT_EQ(Answer(26, 60).size(), 60u);
+  EXPECT_EQ(Row(1), "top row");
+}
+
+class EditLoopTextTest : public EditorTest {};
+
+TEST_F(EditLoopTextTest, TypingInBothModes) {
+  SetText({"ABC"});
+  Keys().Type("X");
+  Edit();
+  EXPECT_EQ(state.editLine, "XBC");
+  EXPECT_EQ(CursorColumn(), 2);  // on the B
+
+  state.insertMode = true;
+  SetText({"ABC"});
+  Keys().Type("X");
+  Edit();
+  EXPECT_EQ(state.editLine, "XABC");
+  EXPECT_EQ(Row(1), "XABC");
+  EXPECT_EQ(CursorColumn(), 2);
+}
+
+TEST_F(EditLoopTextTest, FullStatusLine) {
+  SetText({"ABC"});
+  state.insertMode = true;
+  Edit();
+  std::string expected = "MENU.MNU  Line 1  Col 1  F1=help  F9=eraseLine  ^WrapOff InsOn ^GrphOff";
+  EXPECT_EQ(Row(25), expected);
+  std::string reverse;
+  for (int i = 0; i < 79; ++i) reverse += "70";
+  EXPECT_EQ(AttributeRow(test.memory, 25).substr(0, 158), reverse);
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(CursorRow(), 1);
+}
+
+TEST_F(EditLoopTextTest, LeavingAsksAndConfirms) {
+  SetText({"ABC"});
+  // Esc answered N goes on editing with the text untouched; Esc Y leaves.
+  Keys().Type("X").Key(27).Type("n").Key(27).Type("y");
+  EXPECT_TRUE(Edit());
+  EXPECT_EQ(state.lastKey, 27);
+  EXPECT_EQ(LineAt(1), "XBC");
+
+  Keys().Extended(scan::kF6);
+  EXPECT_FALSE(Edit());
+  EXPECT_EQ(Row(25), "You want to save this file now?");
+  Keys().Extended(scan::kF6).Type("Y");
+  EXPECT_TRUE(Edit());
+  EXPECT_EQ(state.lastKey, 28);
+
+  // Ctrl-P Esc types the character and does not leave.
+  Keys().Key(16).Key(27);
+  EXPECT_FALSE(Edit());
+  EXPECT_EQ(state.editLine.At(0), 27);
+}
+
+TEST_F(EditLoopTextTest, SampleReportMayNotBeSaved) {
+  SetText({"ABC"});
+  Keys().Extended(scan::kF6).Type("Y").Key(13);
+  EXPECT_TRUE(Edit("SAMPLE.RPT"));
+  EXPECT_EQ(state.lastKey, 27);
+  EXPECT_EQ(Bells(), 1u);
+}
+
+TEST_F(EditLoopTextTest, TabInBothModes) {
+  state.insertMode = true;
+  SetText({"AB"});
+  Keys().Key(9);
+  Edit();
+  EXPECT_EQ(state.editLine, "     AB");
+  EXPECT_EQ(CursorColumn(), 6);
+
+  SetText({std::string(74, 'x')});
+  Keys().Key(9);
+  Edit();
+  EXPECT_EQ(Bells(), 1u);
+  EXPECT_EQ(state.editLine.Length(), 74u);
+
+  state.insertMode = false;
+  SetText({"AB"});
+  Keys().Key(9).Type("C");
+  Edit();
+  EXPECT_EQ(state.editLine, "AB   C");
+}
+
+TEST_F(EditLoopTextTest, BlanksRightOfTheCursorGoOneAKey) {
+  SetText({"AB   "});
+  Keys().Extended(scan::kHome).Extended(scan::kHome);
+  Edit();
+  EXPECT_EQ(state.editLine, "AB ");
+}
+
+TEST_F(EditLoopTextTest, SingleBlankLinesAtTheTopAreEmptiedOnLeaving) {
+  SetText({"A", " ", "B"});
+  state.lines[11] = " ";
+  Keys().Key(27).Type("Y");
+  EXPECT_TRUE(Edit());
+  EXPECT_EQ(LineAt(2), "");
+  EXPECT_EQ(LineAt(11), " ");
+}
+
+TEST_F(EditLoopTextTest, NumberTooBigWhenTheMarginIsEight) {
+  state.rightMargin = 8;
+  SetText({"40000"});
+  Keys().Key(27).Type("Y");
+  EXPECT_TRUE(Edit());
+  EXPECT_EQ(Bells(), 1u);
+  EXPECT_EQ(Row(25), "That number is too big");
+}
+
+TEST_F(EditLoopTextTest, DeleteAndWordDeleteInTheText) {
+  SetText({"one two three"});
+  Keys().Extended(scan::kDelete).Key(20).Key(20);
+  Edit();
+  EXPECT_EQ(state.editLine, "two three");
+  EXPECT_EQ(Row(1), "two three");
+}
+
+TEST_F(EditLoopTextTest, DisplayFileShowsAllButItsFirstLine) {
+  test.WriteFile("X-TGJOIN.DAT", "header\r\nfirst\r\nsecond\r\n");
+  SetText({"text"});
+  Keys().Extended(scan::kF5);
+  Edit();
+  EXPECT_EQ(Row(1), "first");
+  EXPECT_EQ(Row(2), "second");
+  EXPECT_EQ(Row(25), "To continue, press <\xC4\xD9");
+  Keys().Extended(scan::kF5).Key(13);
+  Edit();
+  EXPECT_EQ(Row(1), "text");
+  EXPECT_EQ(Row(2), "");
+}
+
+}  // namespace
+}  // namespace tavik::editor
