@@ -17,8 +17,8 @@ TEST_F(EditLoopAnswerTest, EveryEndingKeyHandsBackTheAnswer) {
     uint8_t code;
   };
   std::vector<Case> cases = {
-      {{13}, 13}, {{27}, 27}, {{0, scan::kF6}, 28}, {{22}, 28}, {{28}, 28},
-      {{0, scan::kUp}, 5}, {{0, scan::kDown}, 24}, {{14}, 14},
+      {{13}, 13}, {{27}, 27},          {{0, scan::kF6}, 28},   {{22}, 28},
+      {{28}, 28}, {{0, scan::kUp}, 5}, {{0, scan::kDown}, 24}, {{14}, 14},
   };
   for (const Case& c : cases) {
     Keys().Type("abc  ");
@@ -61,13 +61,21 @@ TEST_F(EditLoopAnswerTest, AFullAnswerRingsTheBellInInsertMode) {
 }
 
 TEST_F(EditLoopAnswerTest, LiteralNextTypesControlCharacters) {
-  Keys().Type("\x10" "a\x10" "[\x10\x1B\r");  // Ctrl-P a, Ctrl-P [, Ctrl-P Esc
+  Keys().Type(
+      "\x10"
+      "a\x10"
+      "[\x10\x1B\r");  // Ctrl-P a, Ctrl-P [, Ctrl-P Esc
   EXPECT_EQ(Answer(11, 20), "\x01\x1B\x1B");
   EXPECT_EQ(state.lastKey, 13);
 }
 
 TEST_F(EditLoopAnswerTest, WordDeleteAndErase) {
-  Keys().Type("one two").Extended(scan::kLeft).Extended(scan::kLeft).Extended(scan::kLeft).Extended(scan::kLeft);
+  Keys()
+      .Type("one two")
+      .Extended(scan::kLeft)
+      .Extended(scan::kLeft)
+      .Extended(scan::kLeft)
+      .Extended(scan::kLeft);
   Keys().Key(20).Type("\r");  // Ctrl-T on the blank removes the blanks
   EXPECT_EQ(Answer(11, 20), "onetwo");
   Keys().Type("one two").Key(25).Type("x\r");  // Ctrl-Y empties the answer

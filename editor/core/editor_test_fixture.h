@@ -31,7 +31,9 @@ class EditorTest : public ::testing::Test {
     int i = 1;
     for (std::string_view line : text) state.lines[static_cast<std::size_t>(i++)] = line;
   }
-  std::string LineAt(int number) const { return state.lines[static_cast<std::size_t>(number)].Str(); }
+  std::string LineAt(int number) const {
+    return state.lines[static_cast<std::size_t>(number)].Str();
+  }
 
   // Full-screen editing of the buffer, as the file loop starts it, on a page
   // drawn from line 1; runs until the keys run out (or the user leaves).

@@ -41,13 +41,17 @@ TEST_F(LoadTextTest, LineEndsCutsAndCtrlZ) {
       {"AB\rCD", {"AB", "CD", ""}, false},
       {"AB\r\n\r\nCD", {"AB", "", "CD"}, false},
       {longLine + "\r\nnext\r\n", {std::string(79, 'x'), "next", ""}, false},
-      {"AB\r\nCD\x1A" "EF\r\nGH\r\n", {"AB", "CD", ""}, false},
+      {"AB\r\nCD\x1A"
+       "EF\r\nGH\r\n",
+       {"AB", "CD", ""},
+       false},
       {"\t\xB3\xC9\r\n", {"\t\xB3\xC9", "", ""}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(Load(c.bytes), 'Y');
-    for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(LineAt(static_cast<int>(i) + 1), c.lines[i]);
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(LineAt(static_cast<int>(i) + 1), c.lines[i]);
     EXPECT_EQ(state.lfLineEnds, c.lfEnds);
   }
 }
@@ -101,7 +105,8 @@ TEST_F(LoadTextTest, MissingFileAsksToOpenIt) {
     uint8_t answer;
     bool screenCleared;
   };
-  for (Case c : {Case{'n', 'N', true}, Case{13, 13, false}, Case{27, 27, false}, Case{22, 28, false}}) {
+  for (Case c :
+       {Case{'n', 'N', true}, Case{13, 13, false}, Case{27, 27, false}, Case{22, 28, false}}) {
     state.fileName = "OTHER.MNU";
     Keys().Key(c.key);
     EXPECT_EQ(LoadText(state, platform), c.answer);
@@ -209,7 +214,9 @@ class FailingFiles : public Files {
   int Open(std::string_view name, OpenMode mode, FileHandle& handle) override {
     return real_.Open(name, mode, handle);
   }
-  int Create(std::string_view name, FileHandle& handle) override { return real_.Create(name, handle); }
+  int Create(std::string_view name, FileHandle& handle) override {
+    return real_.Create(name, handle);
+  }
   int CreateReplacement(std::string_view name, FileHandle& handle) override {
     return real_.CreateReplacement(name, handle);
   }
@@ -237,8 +244,8 @@ class FailingFiles : public Files {
 TEST_F(SaveTextTest, SaveInterruptedPartWayLeavesTheOldFileWhole) {
   test.WriteFile("MENU.MNU", "old text\r\n");
   FailingFiles failing(*test.disk, 5);
-  Platform broken{test.memory, test.screen,     test.keyboard, test.clock,  failing,
-                  *test.disk,  *test.disk, *test.interpreter, test.process};
+  Platform broken{test.memory, test.screen, test.keyboard,     test.clock,  failing,
+                  *test.disk,  *test.disk,  *test.interpreter, test.process};
   SetText({"new text that does not fit"});
   state.fileName = "MENU.MNU";
   state.nameWithoutDrive = "MENU.MNU";
@@ -254,7 +261,8 @@ TEST_F(SaveTextTest, SaveInterruptedPartWayLeavesTheOldFileWhole) {
   // Nothing is left behind beside it.
   int entries = 0;
   FoundFile found;
-  for (int r = test.disk->FindFirst("*.*", 0x06, found); r == 0; r = test.disk->FindNext(found)) ++entries;
+  for (int r = test.disk->FindFirst("*.*", 0x06, found); r == 0; r = test.disk->FindNext(found))
+    ++entries;
   EXPECT_EQ(entries, 1);
 }
 
