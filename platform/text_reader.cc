@@ -22,7 +22,7 @@ bool TextReader::Fill() {
   if (endOfFile_ || !attached_) return false;
   std::size_t count = 0;
   int error = files_.Read(handle_, buffer_, count);
-  if (error != 0) process_.RuntimeError(error, "read text line");
+  if (error != 0) process_.RuntimeError(error, "ReadLine");
   position_ = 0;
   filled_ = count;
   if (count == 0) endOfFile_ = true;

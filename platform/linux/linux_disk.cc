@@ -38,10 +38,13 @@ struct DosPath {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperCase(static_cast<uint8_t>(a[i])) != UpperCase(static_cast<uint8_t>(b[i]))) return false;
+    if (UpperCase(static_cast<uint8_t>(a[i])) != UpperCase(static_cast<uint8_t>(b[i])))
+      return false;
   return true;
 }
 
@@ -50,7 +53,7 @@ bool Matches(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || UpperCase(static_cast<uint8_t>(pattern[p])) ==
-                                                          UpperCase(static_cast<uint8_t>(name[n])))) {
+                                                        UpperCase(static_cast<uint8_t>(name[n])))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -71,7 +74,8 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
   if (mask == "*.*" || mask == "*") return true;
   if (Matches(mask, name)) return true;
   // As on DOS, "NAME.*" also finds NAME without an extension.
-  if (mask.size() > 2 && mask.substr(mask.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
+  if (mask.size() > 2 && mask.substr(mask.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos)
     return Matches(mask.substr(0, mask.size() - 2), name);
   return false;
 }
@@ -85,7 +89,8 @@ const char* DeviceOf(std::string_view lastPart) {
   return nullptr;
 }
 
-std::string JoinPath(const std::string& root, const std::vector<std::string>& parts, std::size_t count) {
+std::string JoinPath(const std::string& root, const std::vector<std::string>& parts,
+                     std::size_t count) {
   std::string path = root;
   for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
     if (path.empty() || path.back() != '/') path += '/';
@@ -119,7 +124,9 @@ int DosErrorOf(int errnoValue) {
     case EROFS:
     case EISDIR:
     case ETXTBSY:
+    case EBUSY:
     case EEXIST:
+    case ENOTEMPTY:
       return dos::kAccessDenied;
     case EBADF:
       return dos::kInvalidHandle;
@@ -129,6 +136,8 @@ int DosErrorOf(int errnoValue) {
     case EDQUOT:
     case EFBIG:
       return dos::kDiskFull;
+    case EXDEV:
+      return dos::kNotSameDevice;
     case EIO:
       return dos::kReadFault;
     default:
@@ -150,7 +159,7 @@ struct LinuxDisk::State {
   // Parses a DOS name; false when its drive is not mapped.
   bool Parse(std::string_view name, DosPath& path) {
     path.drive = currentDrive;
-    if (name.size() >= 2 && name[1] == ':' && IsLetterOrDigit(static_cast<uint8_t>(name[0]))) {
+    if (name.size() >= 2 && name[1] == ':' && IsLetter(static_cast<uint8_t>(name[0]))) {
       path.drive = static_cast<char>(UpperCase(static_cast<uint8_t>(name[0])));
       name.remove_prefix(2);
     }
@@ -180,14 +189,17 @@ struct LinuxDisk::State {
       std::string exact = JoinPath(current, {path.parts[i]}, 1);
       struct stat info;
       if (lstat(exact.c_str(), &info) != 0) {
+        // Of several entries that differ only in case, the first in byte
+        // order is taken, so that the same name always finds the same file.
         if (DIR* dir = opendir(current.c_str())) {
+          std::string match;
           while (dirent* entry = readdir(dir)) {
-            if (EqualIgnoringCase(entry->d_name, path.parts[i])) {
-              path.parts[i] = entry->d_name;
-              break;
-            }
+            if (EqualIgnoringCase(entry->d_name, path.parts[i]) &&
+                (match.empty() || match > entry->d_name))
+              match = entry->d_name;
           }
           closedir(dir);
+          if (!match.empty()) path.parts[i] = match;
         }
       }
       current = JoinPath(current, {path.parts[i]}, 1);
@@ -227,8 +239,14 @@ struct LinuxDisk::State {
 
 LinuxDisk::LinuxDisk(std::map<char, std::string> drives, Printer& printer, TextScreen* console)
     : state_(std::make_unique<State>()) {
+  std::string workingDirectory;
+  if (char* here = getcwd(nullptr, 0)) {
+    workingDirectory = here;
+    std::free(here);
+  }
   for (auto& [letter, root] : drives) {
-    std::string path = root;
+    // A relative mapping is taken from where the program started.
+    std::string path = root.empty() || root[0] == '/' ? root : workingDirectory + "/" + root;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     state_->roots[static_cast<char>(UpperCase(static_cast<uint8_t>(letter)))] = path;
   }
@@ -264,11 +282,14 @@ bool LinuxDisk::SetCurrentFromLinuxPath(const std::string& linuxPath) {
     char rootResolved[PATH_MAX];
     std::string rootPath = realpath(root.c_str(), rootResolved) ? rootResolved : root;
     bool inside = rootPath == "/" || path == rootPath ||
-                  (path.size() > rootPath.size() && path.compare(0, rootPath.size(), rootPath) == 0 &&
-                   path[rootPath.size()] == '/');
-    if (inside && (bestDrive == 0 || rootPath.size() > bestLength)) {
+                  (path.size() > rootPath.size() &&
+                   path.compare(0, rootPath.size(), rootPath) == 0 && path[rootPath.size()] == '/');
+    std::size_t length = rootPath == "/" ? 0 : rootPath.size();
+    // The deepest mapping wins; of equal ones, C: does.
+    if (inside &&
+        (bestDrive == 0 || length > bestLength || (length == bestLength && letter == 'C'))) {
       bestDrive = letter;
-      bestLength = rootPath == "/" ? 0 : rootPath.size();
+      bestLength = length;
     }
   }
   if (!bestDrive) return false;
@@ -288,7 +309,8 @@ bool LinuxDisk::SetCurrentFromLinuxPath(const std::string& linuxPath) {
 
 std::string LinuxDisk::CurrentLinuxDirectory() {
   char drive = state_->currentDrive;
-  return JoinPath(state_->roots[drive], state_->currentParts[drive], state_->currentParts[drive].size());
+  return JoinPath(state_->roots[drive], state_->currentParts[drive],
+                  state_->currentParts[drive].size());
 }
 
 std::string LinuxDisk::LinuxPathOf(std::string_view dosName) {
@@ -340,13 +362,34 @@ int LinuxDisk::CreateReplacement(std::string_view name, FileHandle& handle) {
   std::string directory = JoinPath(state_->roots[path.drive], path.parts, path.parts.size() - 1);
   if (!IsDirectory(directory)) return dos::kPathNotFound;
   struct stat info;
+  // Saving through a symbolic link replaces the file it points to, not the link.
+  if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(target.c_str(), resolved)) {
+      target = resolved;
+      std::size_t slash = target.find_last_of('/');
+      directory = slash == 0 ? "/" : target.substr(0, slash);
+    }
+  }
   bool exists = stat(target.c_str(), &info) == 0;
-  if (exists && (S_ISDIR(info.st_mode) || (info.st_mode & 0222) == 0)) return dos::kAccessDenied;
-  std::string temporary = directory + (directory.back() == '/' ? "" : "/") + "." + path.parts.back() + ".tavik-XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return DosErrorOf(errno);
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  // The rename would replace a file the user may not write; refuse it as an
+  // open for writing would be refused.
+  if (exists && (S_ISDIR(info.st_mode) || access(target.c_str(), W_OK) != 0))
+    return dos::kAccessDenied;
+  std::string base = target.substr(target.find_last_of('/') + 1).substr(0, 200);
+  std::string temporary =
+      directory + (directory.back() == '/' ? "" : "/") + "." + base + ".tavik-XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    // A directory where the file may be written but no new name made: the
+    // file is written in place, as DOS would write it.
+    if (exists && (errno == EACCES || errno == EPERM)) return Create(name, handle);
+    return DosErrorOf(errno);
+  }
   if (exists) {
+    // Another owner cannot be given away: then the file becomes the user's.
+    if (fchown(fd, info.st_uid, info.st_gid) != 0) {
+    }
     fchmod(fd, info.st_mode & 07777);
   } else {
     mode_t mask = umask(0);
@@ -381,6 +424,7 @@ int LinuxDisk::Read(FileHandle handle, std::span<uint8_t> buffer, std::size_t& c
       count = static_cast<std::size_t>(got);
       return dos::kOk;
     }
+    if (errno == EBADF) return dos::kAccessDenied;  // opened for writing only
     if (errno != EINTR) return DosErrorOf(errno);
   }
 }
@@ -392,7 +436,8 @@ int LinuxDisk::Write(FileHandle handle, std::span<const uint8_t> data) {
   switch (file.kind) {
     case Kind::kConsole:
       if (state_->console)
-        state_->console->Write(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        state_->console->Write(
+            std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
       return dos::kOk;
     case Kind::kPrinter:
       file.printed.append(reinterpret_cast<const char*>(data.data()), data.size());
@@ -407,7 +452,8 @@ int LinuxDisk::Write(FileHandle handle, std::span<const uint8_t> data) {
     ssize_t wrote = write(file.fd, data.data() + done, data.size() - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      return DosErrorOf(errno);
+      // A handle opened for reading only refuses writes as DOS does.
+      return errno == EBADF ? dos::kAccessDenied : DosErrorOf(errno);
     }
     done += static_cast<std::size_t>(wrote);
   }
@@ -421,7 +467,9 @@ int LinuxDisk::Seek(FileHandle handle, int64_t offset, SeekFrom from, int64_t& p
     position = 0;
     return dos::kOk;
   }
-  int whence = from == SeekFrom::kStart ? SEEK_SET : from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END;
+  int whence = from == SeekFrom::kStart     ? SEEK_SET
+               : from == SeekFrom::kCurrent ? SEEK_CUR
+                                            : SEEK_END;
   off_t result = lseek(it->second.fd, static_cast<off_t>(offset), whence);
   if (result < 0) return DosErrorOf(errno);
   position = result;
@@ -442,7 +490,8 @@ int LinuxDisk::Close(FileHandle handle) {
   if (file.replacement && fsync(file.fd) != 0) error = errno;
   if (close(file.fd) != 0 && error == 0) error = errno;
   if (file.replacement) {
-    if (error == 0 && rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0) error = errno;
+    if (error == 0 && rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0)
+      error = errno;
     if (error != 0) unlink(file.temporaryPath.c_str());
   }
   return DosErrorOf(error);
@@ -515,7 +564,8 @@ int LinuxDisk::FindFirst(std::string_view mask, uint8_t attributes, FoundFile& f
     if (S_ISDIR(info.st_mode)) fileAttributes |= attribute::kDirectory;
     if (name[0] == '.') fileAttributes |= attribute::kHidden;
     if ((info.st_mode & 0222) == 0) fileAttributes |= attribute::kReadOnly;
-    uint8_t special = fileAttributes & (attribute::kHidden | attribute::kSystem | attribute::kDirectory);
+    uint8_t special =
+        fileAttributes & (attribute::kHidden | attribute::kSystem | attribute::kDirectory);
     if ((special & ~attributes) != 0) continue;
     FoundFile file;
     file.name = name;

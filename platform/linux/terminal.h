@@ -2,6 +2,11 @@
 // the PC's 80 x 25 screen at the terminal's top-left corner, sending only what
 // changed since the last frame, decodes the terminal's input into PC keys, and
 // puts the terminal back on every way out.
+//
+// Frames: every wait (ReadKey, WaitForKey, and the clock's Delay) shows the
+// screen first, so every message shown for a time is seen. While the program
+// works without waiting, KeyPressed and PresentIfDue (which the clock's Now
+// also calls) send a frame at most every 30 ms, so long work shows its progress.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +20,10 @@
 namespace tavik {
 
 struct TerminalOptions {
-  bool monochrome = false;    // NO_COLOR: only normal, bright and reverse
-  bool blinkingTopBit = false;  // TAVIK_BLINK=1: the attribute's top bit blinks instead of a bright background
+  bool monochrome = false;  // NO_COLOR: only normal, bright and reverse
+  bool blinkingTopBit =
+      false;         // TAVIK_BLINK=1: the attribute's top bit blinks instead of a bright background
+  int colours = 16;  // 8: bright foregrounds as bold, no bright backgrounds (TAVIK_COLOURS, TERM)
   int inputFd = 0;
   int outputFd = 1;
 };
@@ -26,7 +33,7 @@ class Terminal : public Keyboard, public TerminalHandoff {
   Terminal(PcMemory& memory, const TerminalOptions& options);
   ~Terminal() override;
 
-  // The options the environment asks for (NO_COLOR, TAVIK_BLINK).
+  // The options the environment asks for (NO_COLOR, TAVIK_BLINK, TAVIK_COLOURS).
   static TerminalOptions OptionsFromEnvironment();
 
   // Raw mode, signal handlers, first full frame. False when the input is no terminal.
@@ -39,9 +46,13 @@ class Terminal : public Keyboard, public TerminalHandoff {
   void Present();
   // Sends a frame when the last one is 30 ms old or more (for long work).
   void PresentIfDue();
+  // Sleeps `milliseconds` in poll(), showing the screen first; keys typed
+  // meanwhile are kept, and a resize or hangup is served.
+  void Sleep(int milliseconds);
 
-  // Called, outside any signal handler, when SIGTERM or SIGHUP has arrived;
-  // the default ends the program. The editor writes its buffer first.
+  // Called, outside any signal handler, when SIGTERM or SIGHUP has arrived
+  // (or the terminal has gone); the default puts the terminal back and ends
+  // the program by the signal. The editor writes its buffer first.
   void SetHangupHandler(std::function<void(int signal)> handler);
 
   // Keyboard: every wait shows the screen first and sleeps in poll().

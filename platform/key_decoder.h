@@ -1,0 +1,64 @@
+// Turns the bytes a terminal sends into PC keys: characters as code page 437
+// bytes, the cursor, editing and function keys (with Shift, Ctrl and Alt) as
+// 0 and the PC scan code, Alt with a letter or digit as the PC's Alt key.
+// Fed bytes and told when time passes; it never reads a clock or a file, and
+// does not depend on which terminal sent the bytes.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace tavik {
+
+struct PcKey {
+  uint8_t character = 0;   // 0 for an extended key
+  uint8_t scanCode = 0;    // the extended key's scan code
+  uint8_t shiftState = 0;  // kShiftLeft, kShiftCtrl, kShiftAlt of pc_memory.h
+  bool operator==(const PcKey&) const = default;
+};
+
+// An Esc with nothing after it for this long is the Esc key, not the start
+// of a longer sequence.
+inline constexpr int kEscapeTimeoutMs = 50;
+
+class KeyDecoder {
+ public:
+  // One byte of terminal input.
+  void Add(uint8_t byte);
+  // `elapsedMs` passed without input since the last Add or Timeout. Once
+  // kEscapeTimeoutMs have passed, what is held is decoded as it stands: a
+  // lone Esc is the Esc key, the rest of a sequence is dropped.
+  void Timeout(int elapsedMs);
+  // True while bytes are held waiting for the rest of a sequence or character.
+  bool Pending() const { return !held_.empty(); }
+  // Milliseconds of quiet after which Timeout decodes what is held.
+  int MillisecondsUntilTimeout() const {
+    return idleMs_ >= kEscapeTimeoutMs ? 0 : kEscapeTimeoutMs - idleMs_;
+  }
+
+  // The oldest decoded key not yet taken.
+  std::optional<PcKey> NextKey();
+  bool HasKey() const { return !keys_.empty(); }
+  // The modifiers of the key last decoded (the PC's shift-state byte).
+  uint8_t ShiftState() const { return shiftState_; }
+
+ private:
+  std::size_t ParseEscape(bool atEnd, bool& needMore);
+  std::size_t ParseCsi(bool atEnd, bool& needMore);
+  std::size_t ParseSs3(bool atEnd, bool& needMore);
+  std::size_t ParseString(bool atEnd, bool& needMore);
+  std::size_t ParseCharacter(bool atEnd, bool& needMore);
+  void Decode(bool atEnd);
+  void Emit(PcKey key);
+  void EmitCharacter(uint8_t c);
+
+  std::string held_;
+  std::deque<PcKey> keys_;
+  int idleMs_ = 0;
+  bool pasting_ = false;
+  uint8_t shiftState_ = 0;
+};
+
+}  // namespace tavik

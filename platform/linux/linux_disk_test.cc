@@ -1,0 +1,325 @@
+// The DOS view of the Linux file system: names, drives, current directories,
+// errors, searches, devices and saving without loss.
+#include "platform/linux/linux_disk.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+
+#include "platform/dos_error.h"
+#include "platform/testing/test_platform.h"
+
+namespace tavik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LinuxDiskTest : public ::testing::Test {
+ protected:
+  LinuxDisk& Disk() { return *test.disk; }
+
+  // Writes a whole file through the DOS services.
+  int WriteThrough(std::string_view name, std::string_view bytes, bool replacement = false) {
+    FileHandle handle = -1;
+    int error = replacement ? Disk().CreateReplacement(name, handle) : Disk().Create(name, handle);
+    if (error != 0) return error;
+    EXPECT_EQ(Disk().Write(handle, bytes), 0);
+    return Disk().Close(handle);
+  }
+
+  std::set<std::string> Entries(std::string_view relativeDirectory = "") {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(test.Root()) / relativeDirectory))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  TestPlatform test;
+};
+
+TEST_F(LinuxDiskTest, DosNamesFindLinuxEntries) {
+  test.WriteFile("Menus/Main.MNU", "");
+  test.WriteFile("DOCS/read.me", "");
+  const std::string root = test.Root();
+  struct Case {
+    const char* dosName;
+    std::string linuxPath;
+  } cases[] = {
+      {"C:\\MENUS\\MAIN.MNU", root + "/Menus/Main.MNU"},
+      {"c:/menus/main.mnu", root + "/Menus/Main.MNU"},
+      {"\\Menus/MAIN.mnu", root + "/Menus/Main.MNU"},
+      {"menus\\main.mnu", root + "/Menus/Main.MNU"},
+      {"C:MENUS\\.\\MAIN.MNU", root + "/Menus/Main.MNU"},
+      // ".." stops at the drive's root: a name never leaves its drive
+      {"MENUS\\..\\..\\..\\docs\\READ.ME", root + "/DOCS/read.me"},
+      {"\\..\\..", root},
+      // names that do not exist are taken as given below the entries that do
+      {"menus\\New.Txt", root + "/Menus/New.Txt"},
+      {"NOPE\\X", root + "/NOPE/X"},
+      {"Z:\\MAIN.MNU", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Disk().LinuxPathOf(c.dosName), c.linuxPath) << c.dosName;
+}
+
+TEST_F(LinuxDiskTest, EachDriveKeepsItsOwnCurrentDirectory) {
+  test.MakeDirectory("c/Menus");
+  test.WriteFile("d/Work/Plan.txt", "plan");
+  RecordingPrinter printer;
+  LinuxDisk disk({{'C', test.Root() + "/c"}, {'d', test.Root() + "/d/"}}, printer, nullptr);
+  ASSERT_TRUE(disk.SetCurrentFromLinuxPath(test.Root() + "/c"));
+
+  EXPECT_EQ(disk.ChangeDirectory("menus"), 0);
+  EXPECT_EQ(disk.ChangeDirectory("D:\\WORK"), 0);  // D: changes, C: stays current
+  EXPECT_EQ(disk.CurrentDirectoryText(), "C:\\Menus");
+  std::string path;
+  EXPECT_EQ(disk.GetCurrentDirectory(4, path), 0);
+  EXPECT_EQ(path, "Work");  // in its real case
+
+  // A name on D: without a leading backslash starts from D:'s current directory.
+  FileHandle handle = -1;
+  ASSERT_EQ(disk.Open("D:plan.TXT", OpenMode::kRead, handle), 0);
+  EXPECT_EQ(disk.Close(handle), 0);
+
+  EXPECT_EQ(disk.SelectDisk(3), 0);
+  EXPECT_EQ(disk.CurrentDrive(), 3);
+  EXPECT_EQ(disk.CurrentDirectoryText(), "D:\\Work");
+  EXPECT_EQ(disk.CurrentLinuxDirectory(), test.Root() + "/d/Work");
+  ASSERT_EQ(disk.Open("PLAN.TXT", OpenMode::kRead, handle), 0);
+  EXPECT_EQ(disk.Close(handle), 0);
+  EXPECT_EQ(disk.GetCurrentDirectory(3, path), 0);
+  EXPECT_EQ(path, "Menus");
+
+  EXPECT_EQ(disk.ChangeDirectory("\\"), 0);
+  EXPECT_EQ(disk.CurrentDirectoryText(), "D:\\");
+  EXPECT_EQ(disk.ChangeDirectory(".."), 0);  // ".." at the root stays there
+  EXPECT_EQ(disk.CurrentDirectoryText(), "D:\\");
+
+  // Refusals leave everything as it was.
+  EXPECT_EQ(disk.SelectDisk(5), dos::kInvalidDrive);
+  EXPECT_EQ(disk.ChangeDirectory("NOWHERE"), dos::kPathNotFound);
+  EXPECT_EQ(disk.ChangeDirectory("C:\\MENUS\\NOWHERE"), dos::kPathNotFound);
+  EXPECT_EQ(disk.ChangeDirectory("E:\\"), dos::kInvalidDrive);
+  EXPECT_EQ(disk.GetCurrentDirectory(5, path), dos::kInvalidDrive);
+  EXPECT_EQ(disk.CurrentDirectoryText(), "D:\\");
+  EXPECT_EQ(disk.GetCurrentDirectory(3, path), 0);
+  EXPECT_EQ(path, "Menus");
+}
+
+TEST_F(LinuxDiskTest, StartingDirectoryBelongsToTheDeepestDrive) {
+  test.MakeDirectory("d/Deep/Er");
+  RecordingPrinter printer;
+  LinuxDisk disk({{'C', "/"}, {'D', test.Root() + "/d"}, {'E', "/"}}, printer, nullptr);
+  ASSERT_TRUE(disk.SetCurrentFromLinuxPath(test.Root() + "/d/Deep/Er"));
+  EXPECT_EQ(disk.CurrentDirectoryText(), "D:\\Deep\\Er");
+  ASSERT_TRUE(disk.SetCurrentFromLinuxPath(test.Root()));  // C: and E: both hold it: C: wins
+  EXPECT_EQ(disk.CurrentDrive(), 2);
+}
+
+TEST_F(LinuxDiskTest, ANameInAnotherCaseReplacesThatFile) {
+  test.WriteFile("Notes.Txt", "old");
+  test.WriteFile("Saved.Txt", "old");
+  EXPECT_EQ(WriteThrough("NOTES.TXT", "new"), 0);
+  EXPECT_EQ(WriteThrough("saved.txt", "new", true), 0);
+  EXPECT_EQ(WriteThrough("Fresh.TXT", "made"), 0);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"Notes.Txt", "Saved.Txt", "Fresh.TXT"}));
+  EXPECT_EQ(test.ReadFile("Notes.Txt"), "new");
+  EXPECT_EQ(test.ReadFile("Saved.Txt"), "new");
+  EXPECT_EQ(test.ReadFile("Fresh.TXT"), "made");
+  EXPECT_EQ(Disk().Delete("fresh.txt"), 0);
+  EXPECT_FALSE(test.FileExists("Fresh.TXT"));
+}
+
+TEST_F(LinuxDiskTest, FailuresGiveTheirDosErrors) {
+  test.WriteFile("FILE.TXT", "x");
+  test.MakeDirectory("DIR");
+  FileHandle handle = -1;
+  struct Case {
+    const char* name;
+    int error;
+  } opens[] = {
+      {"MISSING.TXT", dos::kFileNotFound},  {"NODIR\\FILE.TXT", dos::kPathNotFound},
+      {"FILE.TXT\\X", dos::kPathNotFound},  {"DIR", dos::kAccessDenied},
+      {"Q:\\FILE.TXT", dos::kInvalidDrive}, {"C:\\", dos::kAccessDenied},
+  };
+  for (const Case& c : opens)
+    EXPECT_EQ(Disk().Open(c.name, OpenMode::kRead, handle), c.error) << c.name;
+  EXPECT_EQ(Disk().Create("NODIR\\NEW.TXT", handle), dos::kPathNotFound);
+  EXPECT_EQ(Disk().Create("DIR", handle), dos::kAccessDenied);
+  EXPECT_EQ(Disk().CreateReplacement("NODIR\\NEW.TXT", handle), dos::kPathNotFound);
+  EXPECT_EQ(Disk().Delete("MISSING.TXT"), dos::kFileNotFound);
+  EXPECT_EQ(Disk().Delete("DIR"), dos::kAccessDenied);
+
+  ASSERT_EQ(Disk().Open("FILE.TXT", OpenMode::kRead, handle), 0);
+  EXPECT_EQ(Disk().Write(handle, "y"), dos::kAccessDenied);
+  EXPECT_EQ(Disk().Close(handle), 0);
+  EXPECT_EQ(Disk().Close(handle), dos::kInvalidHandle);
+  std::size_t count = 0;
+  uint8_t byte[1];
+  EXPECT_EQ(Disk().Read(handle, byte, count), dos::kInvalidHandle);
+  EXPECT_EQ(test.ReadFile("FILE.TXT"), "x");
+}
+
+TEST_F(LinuxDiskTest, ReadsWritesAndSeeks) {
+  test.WriteFile("DATA.BIN", "0123456789");
+  FileHandle handle = -1;
+  ASSERT_EQ(Disk().Open("data.bin", OpenMode::kReadWrite, handle), 0);
+  int64_t position = 0;
+  EXPECT_EQ(Disk().Seek(handle, -3, SeekFrom::kEnd, position), 0);
+  EXPECT_EQ(position, 7);
+  EXPECT_EQ(Disk().Write(handle, "\xB3\xC4"), 0);
+  EXPECT_EQ(Disk().Seek(handle, 5, SeekFrom::kStart, position), 0);
+  std::array<uint8_t, 16> buffer{};
+  std::size_t count = 0;
+  EXPECT_EQ(Disk().Read(handle, buffer, count), 0);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(count)),
+            "56\xB3\xC4"
+            "9");
+  EXPECT_EQ(Disk().Read(handle, buffer, count), 0);
+  EXPECT_EQ(count, 0u);  // the end of the file
+  EXPECT_EQ(Disk().Close(handle), 0);
+}
+
+TEST_F(LinuxDiskTest, FindMatchesMasksIgnoringCaseWithDosAttributes) {
+  test.WriteFile("Menu.MNU", "12345");
+  test.WriteFile("help.mnu", "");
+  test.WriteFile("LOCKED.MNU", "");
+  test.WriteFile("README", "");
+  test.WriteFile(".hidden.mnu", "");
+  test.WriteFile("Sub.mnu/INNER.MNU", "");
+  chmod((test.Root() + "/LOCKED.MNU").c_str(), 0444);
+
+  auto find = [&](std::string_view mask, uint8_t attributes) {
+    std::vector<std::string> found;
+    FoundFile file;
+    for (int error = Disk().FindFirst(mask, attributes, file); error == 0;
+         error = Disk().FindNext(file)) {
+      found.push_back(file.name + ":" + std::to_string(file.attributes));
+    }
+    return found;
+  };
+  using Names = std::vector<std::string>;
+  const uint8_t all = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
+  struct Case {
+    const char* mask;
+    uint8_t attributes;
+    Names found;
+  } cases[] = {
+      {"*.MNU", 0, Names{"LOCKED.MNU:1", "Menu.MNU:0", "help.mnu:0"}},
+      {"*.mnu", all,
+       Names{".hidden.mnu:2", "LOCKED.MNU:1", "Menu.MNU:0", "Sub.mnu:16", "help.mnu:0"}},
+      {"*.*", attribute::kDirectory,
+       Names{"LOCKED.MNU:1", "Menu.MNU:0", "README:0", "Sub.mnu:16", "help.mnu:0"}},
+      {"m???.mnu", 0, Names{"Menu.MNU:0"}},
+      {"readme.*", 0, Names{"README:0"}},  // NAME.* finds a name without extension
+      {"C:\\SUB.MNU\\*.MNU", 0, Names{"INNER.MNU:0"}},
+      {"sub.mnu/", 0, Names{"INNER.MNU:0"}},
+      {"*.TXT", all, Names{}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find(c.mask, c.attributes), c.found) << c.mask;
+
+  FoundFile file;
+  ASSERT_EQ(Disk().FindFirst("MENU.MNU", 0, file), 0);
+  EXPECT_EQ(file.size, 5u);
+  EXPECT_EQ(Disk().FindNext(file), dos::kNoMoreFiles);
+  EXPECT_EQ(Disk().FindFirst("*.TXT", 0, file), dos::kNoMoreFiles);
+  EXPECT_EQ(Disk().FindFirst("NODIR\\*.*", 0, file), dos::kPathNotFound);
+  EXPECT_EQ(Disk().FindFirst("Q:*.*", 0, file), dos::kInvalidDrive);
+}
+
+TEST_F(LinuxDiskTest, DevicesAreTheScreenThePrinterAndNothing) {
+  test.screen.GotoXY(5, 3);
+  FileHandle con = -1, lpt = -1, prn = -1, nul = -1;
+  // Opening a device never fails, in any mode, on any drive or directory.
+  ASSERT_EQ(Disk().Open("con", OpenMode::kWrite, con), 0);
+  ASSERT_EQ(Disk().Create("LPT1:", lpt), 0);
+  ASSERT_EQ(Disk().Open("C:\\NODIR\\PRN", OpenMode::kReadWrite, prn), 0);
+  ASSERT_EQ(Disk().CreateReplacement("nul", nul), 0);
+
+  EXPECT_EQ(Disk().Write(con, "Hi\r\nthere"), 0);
+  EXPECT_EQ(ScreenRow(test.memory, 3), "    Hi");
+  EXPECT_EQ(ScreenRow(test.memory, 4), "there");
+
+  EXPECT_EQ(Disk().Write(lpt, "one "), 0);
+  EXPECT_EQ(Disk().Write(prn, "other"), 0);
+  EXPECT_EQ(Disk().Write(lpt, "document\f"), 0);
+  EXPECT_TRUE(test.printer.Documents().empty());  // handed on only when closed
+  EXPECT_EQ(Disk().Close(lpt), 0);
+  EXPECT_EQ(Disk().Close(prn), 0);
+  EXPECT_EQ(test.printer.Documents(), (std::vector<std::string>{"one document\f", "other"}));
+
+  EXPECT_EQ(Disk().Write(nul, "gone"), 0);
+  std::size_t count = 1;
+  uint8_t byte[1];
+  EXPECT_EQ(Disk().Read(nul, byte, count), 0);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Disk().Close(nul), 0);
+  EXPECT_EQ(Disk().Close(con), 0);
+  EXPECT_TRUE(Entries().empty());  // no file was made for any device
+}
+
+TEST_F(LinuxDiskTest, ReplacementKeepsTheOldFileUntilItIsClosed) {
+  test.WriteFile("SAVE.TXT", "old text");
+  chmod((test.Root() + "/SAVE.TXT").c_str(), 0640);
+  FileHandle handle = -1;
+  ASSERT_EQ(Disk().CreateReplacement("save.txt", handle), 0);
+  EXPECT_EQ(Disk().Write(handle, "new"), 0);
+  EXPECT_EQ(test.ReadFile("SAVE.TXT"), "old text");
+  EXPECT_EQ(Disk().Close(handle), 0);
+  EXPECT_EQ(test.ReadFile("SAVE.TXT"), "new");
+  struct stat info;
+  ASSERT_EQ(stat((test.Root() + "/SAVE.TXT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  // An abandoned replacement leaves the old file and no trace of itself.
+  ASSERT_EQ(Disk().CreateReplacement("SAVE.TXT", handle), 0);
+  EXPECT_EQ(Disk().Write(handle, "lost"), 0);
+  Disk().AbandonReplacement(handle);
+  EXPECT_EQ(test.ReadFile("SAVE.TXT"), "new");
+  EXPECT_EQ(Entries(), std::set<std::string>{"SAVE.TXT"});
+
+  // A replacement left open when the disk goes leaves no trace either.
+  {
+    RecordingPrinter printer;
+    LinuxDisk other({{'C', test.Root()}}, printer, nullptr);
+    ASSERT_EQ(other.CreateReplacement("C:\\SAVE.TXT", handle), 0);
+  }
+  EXPECT_EQ(Entries(), std::set<std::string>{"SAVE.TXT"});
+}
+
+TEST_F(LinuxDiskTest, ReplacementThroughALinkReplacesTheFileItNames) {
+  test.WriteFile("real/TARGET.TXT", "old");
+  ASSERT_EQ(symlink("real/TARGET.TXT", (test.Root() + "/LINK.TXT").c_str()), 0);
+  EXPECT_EQ(WriteThrough("link.txt", "new", true), 0);
+  EXPECT_TRUE(fs::is_symlink(fs::path(test.Root()) / "LINK.TXT"));
+  EXPECT_EQ(test.ReadFile("real/TARGET.TXT"), "new");
+  EXPECT_EQ(Entries("real"), std::set<std::string>{"TARGET.TXT"});
+}
+
+TEST_F(LinuxDiskTest, ReplacementRefusesAFileTheUserMayNotWrite) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
+  test.WriteFile("LOCKED.TXT", "keep");
+  chmod((test.Root() + "/LOCKED.TXT").c_str(), 0444);
+  FileHandle handle = -1;
+  EXPECT_EQ(Disk().CreateReplacement("LOCKED.TXT", handle), dos::kAccessDenied);
+  EXPECT_EQ(Disk().Create("LOCKED.TXT", handle), dos::kAccessDenied);
+  EXPECT_EQ(test.ReadFile("LOCKED.TXT"), "keep");
+}
+
+TEST(DosErrorOf, MapsErrnoValues) {
+  struct Case {
+    int errnoValue;
+    int error;
+  } cases[] = {
+      {0, 0},      {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4},
+      {EACCES, 5}, {EPERM, 5},   {EROFS, 5},   {EISDIR, 5},       {EBADF, 6},  {ENOMEM, 8},
+      {EXDEV, 17}, {ENOSPC, 39}, {EDQUOT, 39}, {EFBIG, 39},       {EIO, 30},   {EPROTO, 31},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosErrorOf(c.errnoValue), c.error) << c.errnoValue;
+}
+
+}  // namespace
+}  // namespace tavik

@@ -1,0 +1,225 @@
+// Load-and-execute on Linux: fork, then in the child the directory, the
+// signals, the file patterns of the arguments and exec; a close-on-exec pipe
+// tells the parent whether the exec happened.
+#include "platform/linux/linux_interpreter.h"
+
+#include <fcntl.h>
+#include <glob.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/text.h"
+
+namespace tavik {
+
+namespace {
+
+// DOS hands a program at most 126 characters of command line.
+constexpr std::size_t kMaxTail = 126;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// True for COMMAND.COM in any directory of any drive, in any case.
+bool IsCommandInterpreter(std::string_view program) {
+  std::size_t cut = program.find_last_of("\\/:");
+  if (cut != std::string_view::npos) program.remove_prefix(cut + 1);
+  return UpperCaseText(program, 16) == "COMMAND.COM";
+}
+
+std::vector<std::string> SplitAtBlanks(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    std::size_t end = at;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    if (end > at) words.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+// The words of the parameter, cut so that with the tail they make no more
+// than DOS would pass: a word that does not fit is cut, the rest are dropped.
+std::vector<std::string> FittingArguments(const std::vector<std::string>& arguments,
+                                          std::size_t tailLength) {
+  std::vector<std::string> fitting;
+  std::size_t room = kMaxTail - tailLength;
+  for (const std::string& word : arguments) {
+    if (room < 2) break;
+    fitting.push_back(word.substr(0, room - 1));
+    room -= 1 + fitting.back().size();
+  }
+  return fitting;
+}
+
+// What the child is to run; `patterns` are appended to `argv` once the
+// child stands in its directory, each expanded as a file pattern only.
+struct Launch {
+  std::string program;
+  bool searchPath = false;
+  std::vector<std::string> argv;
+  std::vector<std::string> patterns;
+};
+
+Launch LaunchOf(const ExecRequest& request, LinuxDisk& disk, const std::string& shell) {
+  Launch launch;
+  std::string tail = request.tail.substr(0, kMaxTail);
+  std::vector<std::string> arguments = FittingArguments(request.arguments, tail.size());
+  if (!IsCommandInterpreter(request.program)) {
+    launch.program = disk.LinuxPathOf(request.program);
+    launch.argv.push_back(launch.program);
+    for (std::string& word : SplitAtBlanks(tail)) launch.argv.push_back(std::move(word));
+    launch.patterns = std::move(arguments);
+    return launch;
+  }
+  launch.program = shell;
+  launch.searchPath = shell.find('/') == std::string::npos;
+  launch.argv.push_back(shell);
+  std::string_view rest = tail;
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+  // Without "/C" COMMAND.COM stays for the user to type at: so does the shell.
+  if (rest.size() < 2 || rest[0] != '/' || UpperCase(static_cast<uint8_t>(rest[1])) != 'C')
+    return launch;
+  rest.remove_prefix(2);
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+  std::string command(rest);
+  launch.argv.push_back("-c");
+  // The parameter's words reach the command as "$@", never through the
+  // shell's reading of the command; with no command they are not run at all.
+  if (!arguments.empty() && !command.empty()) {
+    launch.argv.push_back(command + " \"$@\"");
+    launch.argv.push_back("sh");
+    launch.patterns = std::move(arguments);
+  } else {
+    launch.argv.push_back(command);
+  }
+  return launch;
+}
+
+// Each pattern as the files it names, in order; one that names none stays as
+// typed. No tilde, brace, variable or quote is read, and "\" is an ordinary
+// character.
+void ExpandPatterns(const std::vector<std::string>& patterns, std::vector<std::string>& argv) {
+  for (const std::string& pattern : patterns) {
+    glob_t found{};
+    if (glob(pattern.c_str(), GLOB_NOESCAPE, nullptr, &found) == 0) {
+      for (std::size_t i = 0; i < found.gl_pathc; ++i) argv.emplace_back(found.gl_pathv[i]);
+    } else {
+      argv.push_back(pattern);
+    }
+    globfree(&found);
+  }
+}
+
+// What went wrong in the child before it could run the program.
+struct ChildFailure {
+  int dosError;
+};
+
+[[noreturn]] void RunChild(Launch& launch, const std::string& directory, int reportFd) {
+  auto fail = [reportFd](int dosError) {
+    ChildFailure failure{dosError};
+    ssize_t ignored = write(reportFd, &failure, sizeof failure);
+    (void)ignored;
+    _exit(127);
+  };
+  // The child is interrupted by Ctrl-C and Ctrl-\ as any program is.
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
+    sigaction(signal, &standard, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (chdir(directory.c_str()) != 0) fail(dos::kPathNotFound);
+  ExpandPatterns(launch.patterns, launch.argv);
+  std::vector<char*> argv;
+  for (std::string& word : launch.argv) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  if (launch.program.empty()) fail(dos::kFileNotFound);
+  if (launch.searchPath)
+    execvp(launch.program.c_str(), argv.data());
+  else
+    execv(launch.program.c_str(), argv.data());
+  fail(dos::kFileNotFound);
+  _exit(127);
+}
+
+// Ignores Ctrl-C and Ctrl-\ in the program while it waits for a child, and
+// puts the program's own handling back afterwards.
+class SignalsIgnored {
+ public:
+  SignalsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &interrupt_);
+    sigaction(SIGQUIT, &ignore, &quit_);
+  }
+  ~SignalsIgnored() {
+    sigaction(SIGINT, &interrupt_, nullptr);
+    sigaction(SIGQUIT, &quit_, nullptr);
+  }
+  SignalsIgnored(const SignalsIgnored&) = delete;
+  SignalsIgnored& operator=(const SignalsIgnored&) = delete;
+
+ private:
+  struct sigaction interrupt_ {};
+  struct sigaction quit_ {};
+};
+
+}  // namespace
+
+LinuxInterpreter::LinuxInterpreter(LinuxDisk& disk, TerminalHandoff& handoff, std::string shell)
+    : disk_(disk), handoff_(handoff), shell_(std::move(shell)) {}
+
+std::string LinuxInterpreter::ShellFromEnvironment() {
+  const char* shell = std::getenv("TAVIK_SHELL");
+  return shell && *shell ? shell : "/bin/sh";
+}
+
+int LinuxInterpreter::Execute(const ExecRequest& request) {
+  Launch launch = LaunchOf(request, disk_, shell_);
+  std::string directory = disk_.CurrentLinuxDirectory();
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return dos::kNotEnoughMemory;
+
+  handoff_.Suspend();
+  int result = dos::kOk;
+  {
+    SignalsIgnored ignored;
+    pid_t child = fork();
+    if (child == 0) {
+      close(report[0]);
+      RunChild(launch, directory, report[1]);
+    }
+    close(report[1]);
+    if (child < 0) {
+      result = dos::kNotEnoughMemory;
+    } else {
+      ChildFailure failure{};
+      ssize_t got;
+      do {
+        got = read(report[0], &failure, sizeof failure);
+      } while (got < 0 && errno == EINTR);
+      if (got == static_cast<ssize_t>(sizeof failure)) result = failure.dosError;
+      int status = 0;
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    close(report[0]);
+  }
+  handoff_.Resume();
+  return result;
+}
+
+}  // namespace tavik

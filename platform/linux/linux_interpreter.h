@@ -1,0 +1,33 @@
+// Load-and-execute on Linux. COMMAND.COM, on any drive, runs the shell on the
+// command after "/C"; any other program runs directly by its Linux path. The
+// child runs in the disk's current directory with the terminal in its normal
+// mode, and the program waits for it.
+#pragma once
+
+#include <string>
+
+#include "platform/command_interpreter.h"
+#include "platform/linux/linux_disk.h"
+#include "platform/linux/terminal_handoff.h"
+
+namespace tavik {
+
+class LinuxInterpreter : public CommandInterpreter {
+ public:
+  // `shell` runs COMMAND.COM's commands (a name without "/" is looked up on the PATH).
+  LinuxInterpreter(LinuxDisk& disk, TerminalHandoff& handoff, std::string shell);
+
+  // TAVIK_SHELL when it is set and not empty, else /bin/sh.
+  static std::string ShellFromEnvironment();
+
+  // 0 when the program ran, whatever it returned; 2 when it cannot be
+  // started, 3 when the current directory is gone, 8 when no process can be made.
+  int Execute(const ExecRequest& request) override;
+
+ private:
+  LinuxDisk& disk_;
+  TerminalHandoff& handoff_;
+  std::string shell_;
+};
+
+}  // namespace tavik

@@ -1,0 +1,140 @@
+// Load-and-execute with a real shell in a temporary directory: where the
+// child runs, what reaches it, and what cannot be started.
+#include "platform/linux/linux_interpreter.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <set>
+
+#include "platform/dos_error.h"
+#include "platform/testing/test_platform.h"
+
+namespace tavik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CountingHandoff : public TerminalHandoff {
+ public:
+  void Suspend() override { calls += "suspend "; }
+  void Resume() override { calls += "resume "; }
+  std::string calls;
+};
+
+class LinuxInterpreterTest : public ::testing::Test {
+ protected:
+  int Run(std::string tail, std::vector<std::string> arguments = {},
+          std::string program = "C:\\COMMAND.COM") {
+    return interpreter.Execute({std::move(program), std::move(tail), std::move(arguments)});
+  }
+  std::set<std::string> Entries(std::string_view relativeDirectory = "") {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(test.Root()) / relativeDirectory))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  TestPlatform test;
+  CountingHandoff handoff;
+  LinuxInterpreter interpreter{*test.disk, handoff, "/bin/sh"};
+};
+
+TEST_F(LinuxInterpreterTest, RunsInTheDiskCurrentDirectoryWithTheTerminalHandedOver) {
+  test.MakeDirectory("Work");
+  ASSERT_EQ(test.disk->ChangeDirectory("WORK"), 0);
+  char before[PATH_MAX];
+  ASSERT_TRUE(getcwd(before, sizeof before));
+
+  EXPECT_EQ(Run("/C pwd -P > where.txt; exit 3"), 0);  // a failing command still ran
+  EXPECT_EQ(test.ReadFile("Work/where.txt"), fs::canonical(test.Root() + "/Work").string() + "\n");
+  EXPECT_EQ(handoff.calls, "suspend resume ");
+  char after[PATH_MAX];
+  ASSERT_TRUE(getcwd(after, sizeof after));
+  EXPECT_STREQ(before, after);  // the program's own directory never changes
+
+  // Any drive, any case, and blanks before the switch.
+  EXPECT_EQ(Run("  /c echo again > again.txt", {}, "d:\\dos\\command.com"), 0);
+  EXPECT_EQ(test.ReadFile("Work/again.txt"), "again\n");
+}
+
+TEST_F(LinuxInterpreterTest, ParameterWordsStayLiteralAndOnlyFilePatternsExpand) {
+  test.WriteFile("a2.txt", "");
+  test.WriteFile("a1.txt", "");
+  test.WriteFile("B.dat", "");
+  const std::vector<std::string> words = {"x;touch P1", "$(touch P2)", "`touch P3`", "a|touch P4",
+                                          "&&",         "'q\"",        ">P5",        "~",
+                                          "{a,b}",      "$HOME",       "C:\\*.TXT"};
+  std::vector<std::string> arguments = words;
+  arguments.insert(arguments.begin() + 2, "*.txt");
+  arguments.push_back("*.none");
+  EXPECT_EQ(Run("/C printf '%s\\n' >args.txt", arguments), 0);
+
+  std::string expected;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i == 2) expected += "a1.txt\na2.txt\n";  // sorted, as the shell would list them
+    expected += words[i] + "\n";
+  }
+  expected += "*.none\n";  // a pattern that names nothing stays as typed
+  EXPECT_EQ(test.ReadFile("args.txt"), expected);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"B.dat", "a1.txt", "a2.txt", "args.txt"}));
+}
+
+TEST_F(LinuxInterpreterTest, TheCommandLineIsCutAsDosCutsIt) {
+  const std::string head = "/C >cut.txt printf %s ";  // 22 characters
+  EXPECT_EQ(Run(head + std::string(200, 'x')), 0);
+  EXPECT_EQ(test.ReadFile("cut.txt"), std::string(126 - head.size(), 'x'));
+
+  // The parameter's words share the 126 characters: the one that passes the
+  // end is cut, those after it are dropped.
+  const std::string tail = "/C >args.txt printf '%s\\n'" + std::string(80, ' ');
+  EXPECT_EQ(Run(tail, {std::string(10, 'a'), std::string(40, 'b'), "c"}), 0);
+  EXPECT_EQ(test.ReadFile("args.txt"),
+            std::string(10, 'a') + "\n" + std::string(126 - tail.size() - 12, 'b') + "\n");
+}
+
+TEST_F(LinuxInterpreterTest, OtherProgramsRunDirectlyWithTheTailAsWords) {
+  test.WriteFile("Bin/Tool", "#!/bin/sh\nfor w in \"$@\"; do echo \"[$w]\"; done > tool.txt\n");
+  chmod((test.Root() + "/Bin/Tool").c_str(), 0755);
+  test.WriteFile("one.txt", "");
+  EXPECT_EQ(Run("first  $HOME", {"*.txt"}, "C:\\BIN\\TOOL"), 0);
+  EXPECT_EQ(test.ReadFile("tool.txt"), "[first]\n[$HOME]\n[one.txt]\n");
+}
+
+TEST_F(LinuxInterpreterTest, WhatCannotBeStartedGivesItsDosError) {
+  LinuxInterpreter missingShell(*test.disk, handoff, "/no/such/shell");
+  EXPECT_EQ(missingShell.Execute({"C:\\COMMAND.COM", "/C echo hi > hi.txt", {}}),
+            dos::kFileNotFound);
+  LinuxInterpreter unknownShell(*test.disk, handoff, "no-such-shell-on-the-path");
+  EXPECT_EQ(unknownShell.Execute({"C:\\COMMAND.COM", "/C echo hi > hi.txt", {}}),
+            dos::kFileNotFound);
+  EXPECT_EQ(Run("", {}, "C:\\NOPROG.EXE"), dos::kFileNotFound);
+  EXPECT_EQ(Run("", {}, "Q:\\TOOL.EXE"), dos::kFileNotFound);
+  EXPECT_EQ(handoff.calls, "suspend resume suspend resume suspend resume suspend resume ");
+
+  test.MakeDirectory("Gone");
+  ASSERT_EQ(test.disk->ChangeDirectory("GONE"), 0);
+  fs::remove(fs::path(test.Root()) / "Gone");
+  EXPECT_EQ(Run("/C echo hi > hi.txt"), dos::kPathNotFound);
+  EXPECT_FALSE(test.FileExists("hi.txt"));
+}
+
+TEST_F(LinuxInterpreterTest, CtrlCReachesTheChildButNotTheProgram) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  // The child interrupts the program and then itself: the program lives on,
+  // the child (with the default handling) stops at once.
+  EXPECT_EQ(Run("/C kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo survived > child.txt"),
+            0);
+  EXPECT_FALSE(test.FileExists("child.txt"));
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);  // the program's handling is back
+}
+
+}  // namespace
+}  // namespace tavik

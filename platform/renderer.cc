@@ -1,0 +1,277 @@
+// The renderer: cell grid and terminal model in, the bytes of one frame out.
+#include "platform/renderer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace tavik {
+namespace {
+
+// PC colour bits are blue 1, green 2, red 4; the terminal's are red 1, green 2, blue 4.
+int AnsiColour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+
+// The monochrome adapter shows black on black as nothing at all.
+bool HiddenInMonochrome(uint8_t attribute) { return (attribute & 0x77) == 0; }
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+std::string Sgr(const std::vector<int>& parameters) {
+  std::string out = "\x1b[";
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    if (i > 0) out += ';';
+    AppendNumber(out, parameters[i]);
+  }
+  out += 'm';
+  return out;
+}
+
+// The shortest SGR sequence that changes the pen from `from` to `to`.
+std::string PenChange(const std::optional<Pen>& from, const Pen& to) {
+  if (from && *from == to) return {};
+  std::vector<int> full = {0};
+  if (to.bold) full.push_back(1);
+  if (to.blink) full.push_back(5);
+  if (to.reverse) full.push_back(7);
+  if (to.foreground != 39) full.push_back(to.foreground);
+  if (to.background != 49) full.push_back(to.background);
+  std::string reset = full.size() == 1 ? std::string("\x1b[m") : Sgr(full);
+  if (!from) return reset;
+  std::vector<int> changes;
+  if (from->bold != to.bold) changes.push_back(to.bold ? 1 : 22);
+  if (from->blink != to.blink) changes.push_back(to.blink ? 5 : 25);
+  if (from->reverse != to.reverse) changes.push_back(to.reverse ? 7 : 27);
+  if (from->foreground != to.foreground) changes.push_back(to.foreground);
+  if (from->background != to.background) changes.push_back(to.background);
+  std::string change = Sgr(changes);
+  return change.size() < reset.size() ? change : reset;
+}
+
+std::string_view GlyphOf(const Cell& cell, const RenderOptions& options) {
+  if (options.colours == ColourDepth::kMonochrome && HiddenInMonochrome(cell.attribute)) {
+    return " ";
+  }
+  return Cp437Glyph(cell.character);
+}
+
+class Frame {
+ public:
+  Frame(const CellGrid& screen, TerminalModel& terminal, const RenderOptions& options)
+      : screen_(screen), terminal_(terminal), options_(options) {}
+
+  std::string Render();
+
+ private:
+  void ClearAll();
+  void PaintHint(int row);
+  void MoveTo(int row, int column);
+  std::string RewriteGap(int row, int from, int to) const;
+  void Put(int row, int column, std::string_view glyph, const Pen& pen);
+  bool Known(int row, int column) const { return terminal_.cellKnown[Index(row, column)] != 0; }
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) * screen_.columns + (column - 1));
+  }
+
+  const CellGrid& screen_;
+  TerminalModel& terminal_;
+  const RenderOptions& options_;
+  std::string out_;
+};
+
+void Frame::ClearAll() {
+  out_ += "\x1b[m\x1b[H\x1b[2J";
+  terminal_.pen = Pen{};
+  terminal_.cursorColumn = 1;
+  terminal_.cursorRow = 1;
+  terminal_.painted = true;
+  terminal_.paintedColumns = terminal_.columns;
+  terminal_.paintedRows = terminal_.rows;
+  terminal_.cells.assign(screen_.cells.size(), Cell{});
+  terminal_.cellKnown.assign(screen_.cells.size(), 0);
+  // A cleared terminal already shows blanks in its own colours.
+  for (std::size_t i = 0; i < screen_.cells.size(); ++i) {
+    const Cell& cell = screen_.cells[i];
+    if (GlyphOf(cell, options_) == " " && PenOfAttribute(cell.attribute, options_) == Pen{}) {
+      terminal_.cells[i] = cell;
+      terminal_.cellKnown[i] = 1;
+    }
+  }
+}
+
+void Frame::PaintHint(int row) {
+  std::string_view hint = kTooSmallHint;
+  hint = hint.substr(0, static_cast<std::size_t>(std::max(terminal_.columns, 0)));
+  if (hint.empty()) return;
+  MoveTo(row, 1);
+  Pen reverse;
+  reverse.reverse = true;
+  out_ += PenChange(terminal_.pen, reverse);
+  terminal_.pen = reverse;
+  out_ += hint;
+  terminal_.cursorColumn.reset();  // may stand in the pending-wrap column
+}
+
+// Cells between the cursor and the target that are already right and in the
+// current pen: writing them again is shorter than a cursor move.
+std::string Frame::RewriteGap(int row, int from, int to) const {
+  std::string bytes;
+  if (!terminal_.pen || to - from > 4) return {};
+  for (int column = from; column < to; ++column) {
+    if (!Known(row, column)) return {};
+    const Cell& cell = screen_.At(row, column);
+    std::string_view glyph = GlyphOf(cell, options_);
+    if (glyph.size() != 1 || !(PenOfAttribute(cell.attribute, options_) == *terminal_.pen)) {
+      return {};
+    }
+    bytes += glyph;
+  }
+  return bytes;
+}
+
+void Frame::MoveTo(int row, int column) {
+  bool known = terminal_.cursorColumn && terminal_.cursorRow;
+  if (known && *terminal_.cursorRow == row && *terminal_.cursorColumn == column) return;
+  // Absolute: ESC [ row ; column H, with the defaults left out.
+  std::string best = "\x1b[";
+  if (row != 1 || column != 1) AppendNumber(best, row);
+  if (column != 1) {
+    best += ';';
+    AppendNumber(best, column);
+  }
+  best += 'H';
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (known && *terminal_.cursorRow == row) {
+    int current = *terminal_.cursorColumn;
+    if (column == 1) consider("\r");
+    consider("\x1b[" + std::to_string(column) + "G");
+    if (column > current) {
+      int n = column - current;
+      consider(n == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(n) + "C");
+      std::string rewrite = RewriteGap(row, current, column);
+      if (!rewrite.empty()) consider(rewrite);
+    } else {
+      int n = current - column;
+      consider(std::string(static_cast<std::size_t>(n), '\b'));
+    }
+  } else if (known && *terminal_.cursorColumn == column) {
+    int n = row - *terminal_.cursorRow;
+    char direction = n > 0 ? 'B' : 'A';
+    n = n > 0 ? n : -n;
+    consider(n == 1 ? std::string("\x1b[") + direction : "\x1b[" + std::to_string(n) + direction);
+  }
+  out_ += best;
+  terminal_.cursorRow = row;
+  terminal_.cursorColumn = column;
+}
+
+void Frame::Put(int row, int column, std::string_view glyph, const Pen& pen) {
+  MoveTo(row, column);
+  out_ += PenChange(terminal_.pen, pen);
+  terminal_.pen = pen;
+  out_ += glyph;
+  if (column >= terminal_.columns) {
+    terminal_.cursorColumn.reset();  // the terminal waits to wrap: where it stands is unsure
+  } else {
+    terminal_.cursorColumn = column + 1;
+  }
+}
+
+std::string Frame::Render() {
+  bool tooSmall = terminal_.columns < screen_.columns || terminal_.rows < screen_.rows;
+  int visibleColumns = std::min(screen_.columns, terminal_.columns);
+  int visibleRows =
+      tooSmall ? std::min(screen_.rows, std::max(terminal_.rows - 1, 0)) : screen_.rows;
+  bool resized =
+      terminal_.paintedColumns != terminal_.columns || terminal_.paintedRows != terminal_.rows;
+  if (!terminal_.painted || resized || terminal_.cells.size() != screen_.cells.size()) {
+    ClearAll();
+    if (tooSmall && terminal_.rows >= 1) PaintHint(visibleRows + 1);
+  }
+
+  for (int row = 1; row <= visibleRows; ++row) {
+    for (int column = 1; column <= visibleColumns; ++column) {
+      std::size_t i = Index(row, column);
+      const Cell& cell = screen_.cells[i];
+      if (terminal_.cellKnown[i] && terminal_.cells[i] == cell) continue;
+      Put(row, column, GlyphOf(cell, options_), PenOfAttribute(cell.attribute, options_));
+      terminal_.cells[i] = cell;
+      terminal_.cellKnown[i] = 1;
+    }
+  }
+
+  bool cursorShown = screen_.cursorVisible && screen_.cursorRow >= 1 &&
+                     screen_.cursorRow <= visibleRows && screen_.cursorColumn >= 1 &&
+                     screen_.cursorColumn <= visibleColumns;
+  if (cursorShown) {
+    MoveTo(screen_.cursorRow, screen_.cursorColumn);
+    if (terminal_.cursorVisible != true) out_ += "\x1b[?25h";
+  } else if (terminal_.cursorVisible != false) {
+    out_ += "\x1b[?25l";
+  }
+  terminal_.cursorVisible = cursorShown;
+  return std::move(out_);
+}
+
+}  // namespace
+
+CellGrid GridOfScreen(const PcMemory& memory) {
+  CellGrid grid;
+  for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+    grid.cells[i] = {memory.video[i * 2], memory.video[i * 2 + 1]};
+  }
+  grid.cursorColumn = memory.Bios(kBiosCursorColumn) + 1;
+  grid.cursorRow = memory.Bios(kBiosCursorRow) + 1;
+  grid.cursorVisible = !memory.CursorHidden();
+  return grid;
+}
+
+Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options) {
+  int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x07;
+  bool topBit = (attribute & 0x80) != 0;
+  Pen pen;
+  switch (options.colours) {
+    case ColourDepth::kSixteen:
+      pen.foreground = (foreground < 8 ? 30 : 90) + AnsiColour(foreground & 7);
+      pen.background = (topBit && !options.blinkingTopBit ? 100 : 40) + AnsiColour(background);
+      pen.blink = topBit && options.blinkingTopBit;
+      break;
+    case ColourDepth::kEight:
+      pen.foreground = 30 + AnsiColour(foreground & 7);
+      pen.bold = foreground >= 8;
+      pen.background = 40 + AnsiColour(background);
+      pen.blink = topBit && options.blinkingTopBit;
+      break;
+    case ColourDepth::kMonochrome:
+      // Dark text on a lit background is reverse video; anything with the
+      // intensity bit is bright.
+      pen.reverse = background != 0 && (foreground & 7) == 0;
+      pen.bold = (foreground & 8) != 0 && !HiddenInMonochrome(attribute);
+      break;
+  }
+  return pen;
+}
+
+std::string RenderFrame(const CellGrid& screen, TerminalModel& terminal,
+                        const RenderOptions& options) {
+  return Frame(screen, terminal, options).Render();
+}
+
+void ForgetTerminal(TerminalModel& terminal) { terminal.painted = false; }
+
+void AssumeShown(const CellGrid& screen, TerminalModel& terminal) {
+  terminal.painted = true;
+  terminal.paintedColumns = terminal.columns;
+  terminal.paintedRows = terminal.rows;
+  terminal.cells = screen.cells;
+  terminal.cellKnown.assign(screen.cells.size(), 1);
+  terminal.pen.reset();
+  terminal.cursorColumn.reset();
+  terminal.cursorRow.reset();
+  terminal.cursorVisible.reset();
+}
+
+}  // namespace tavik

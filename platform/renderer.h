@@ -1,0 +1,103 @@
+// Turns a grid of PC cells (code page 437 characters with attribute bytes,
+// and a cursor) into the bytes that make a terminal show it, given what the
+// terminal is known to show already: only what changed is sent, in short
+// sequences. Knows nothing of file descriptors, of the PC's memory layout
+// beyond GridOfScreen, or of where the grid came from.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pc_memory.h"
+
+namespace tavik {
+
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// What is to be shown: cells row by row, and the cursor (1-based).
+struct CellGrid {
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+  std::vector<Cell> cells = std::vector<Cell>(kScreenColumns * kScreenRows);
+  int cursorColumn = 1;
+  int cursorRow = 1;
+  bool cursorVisible = true;
+
+  Cell& At(int row, int column) {
+    return cells[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+  }
+  const Cell& At(int row, int column) const {
+    return cells[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+  }
+};
+
+// The 80 x 25 screen of the PC's video memory with the BIOS cursor.
+CellGrid GridOfScreen(const PcMemory& memory);
+
+enum class ColourDepth {
+  kSixteen,     // the 16 PC colours as the terminal's 8 colours and their bright forms
+  kEight,       // bright foregrounds become bold; bright backgrounds are dropped
+  kMonochrome,  // only normal, bright and reverse
+};
+
+struct RenderOptions {
+  ColourDepth colours = ColourDepth::kSixteen;
+  // The attribute's top bit blinks instead of brightening the background.
+  bool blinkingTopBit = false;
+};
+
+// The graphic rendition the terminal has: SGR colour codes and flags.
+struct Pen {
+  int foreground = 39;  // 30-37, 90-97, or 39 the terminal's own
+  int background = 49;  // 40-47, 100-107, or 49
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool operator==(const Pen&) const = default;
+};
+
+// What the terminal is known to show. A fresh model knows nothing, so the
+// first frame clears the terminal and paints every cell.
+struct TerminalModel {
+  int columns = kScreenColumns;  // the terminal's size, as last reported
+  int rows = kScreenRows;
+
+  bool painted = false;  // false: the next frame clears and paints all
+  int paintedColumns = 0;
+  int paintedRows = 0;
+  std::vector<Cell> cells;         // of the grid last painted
+  std::vector<uint8_t> cellKnown;  // 1 where cells[i] is on the terminal
+  std::optional<Pen> pen;
+  std::optional<int> cursorColumn;  // where the terminal's cursor stands
+  std::optional<int> cursorRow;
+  std::optional<bool> cursorVisible;
+};
+
+// The line shown below the screen when the terminal is smaller than it.
+inline constexpr const char* kTooSmallHint =
+    "Make this terminal at least 80x25 to see the whole screen";
+
+// The bytes of one frame that bring the terminal from `terminal` to `screen`;
+// `terminal` then describes the result. Empty when nothing changed. A
+// terminal smaller than the grid shows what fits and the hint on its last
+// row; a change of size paints everything again.
+std::string RenderFrame(const CellGrid& screen, TerminalModel& terminal,
+                        const RenderOptions& options);
+
+// The next frame clears the terminal and paints everything.
+void ForgetTerminal(TerminalModel& terminal);
+// The terminal is taken to show `screen` already (after a child program ran,
+// whose output stays until the program writes over it); only the pen and the
+// cursor are unknown.
+void AssumeShown(const CellGrid& screen, TerminalModel& terminal);
+
+// The pen that shows a PC attribute.
+Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options);
+
+}  // namespace tavik

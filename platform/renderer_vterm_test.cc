@@ -1,0 +1,240 @@
+// The renderer's frames fed to a real terminal emulator (libvterm): after
+// each frame, every cell the emulator holds must show the PC cell's glyph and
+// colours, and its cursor must stand where the screen's does.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/renderer.h"
+
+namespace tavik {
+namespace {
+
+class Emulator {
+ public:
+  Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks callbacks = {
+        nullptr, nullptr, nullptr, &Emulator::SetTermProp, nullptr, nullptr, nullptr, nullptr};
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+
+  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  VTermScreenCell CellAt(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+  VTermPos Cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+  bool CursorVisible() const { return cursorVisible_; }
+
+  // The colour an SGR code stands for, as the emulator resolves it.
+  VTermColor Colour(int code, bool foreground) const {
+    VTermColor colour;
+    if (code == 39 || code == 49) {
+      VTermColor fg, bg;
+      vterm_state_get_default_colors(vterm_obtain_state(vt_), &fg, &bg);
+      colour = foreground ? fg : bg;
+    } else {
+      int base = code % 10;
+      bool bright = code >= 90;
+      vterm_color_indexed(&colour, static_cast<uint8_t>(base + (bright ? 8 : 0)));
+    }
+    vterm_screen_convert_color_to_rgb(screen_, &colour);
+    return colour;
+  }
+  VTermColor Resolved(VTermColor colour) const {
+    vterm_screen_convert_color_to_rgb(screen_, &colour);
+    return colour;
+  }
+
+ private:
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE)
+      static_cast<Emulator*>(user)->cursorVisible_ = value->boolean;
+    return 1;
+  }
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  bool cursorVisible_ = true;
+};
+
+bool SameColour(const VTermColor& a, const VTermColor& b) {
+  return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+}
+
+// Every visible cell and the cursor agree with the grid; the rows below the
+// screen (on a larger terminal) are blank.
+::testing::AssertionResult ShowsGrid(const Emulator& emulator, const CellGrid& grid,
+                                     const RenderOptions& options, int terminalRows,
+                                     int terminalColumns) {
+  for (int row = 1; row <= terminalRows; ++row) {
+    for (int column = 1; column <= terminalColumns; ++column) {
+      VTermScreenCell cell = emulator.CellAt(row, column);
+      char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+      char32_t expected = U' ';
+      Pen pen;
+      bool inside = row <= grid.rows && column <= grid.columns;
+      if (inside) {
+        const Cell& pc = grid.At(row, column);
+        pen = PenOfAttribute(pc.attribute, options);
+        bool hidden = options.colours == ColourDepth::kMonochrome && (pc.attribute & 0x77) == 0;
+        expected = hidden ? U' ' : Cp437CodePoint(pc.character);
+      }
+      auto where = [&] {
+        return ::testing::AssertionFailure() << "row " << row << " column " << column << ": ";
+      };
+      if (shown != expected) {
+        return where() << "shows U+" << std::hex << uint32_t(shown) << " not U+"
+                       << uint32_t(expected);
+      }
+      if (!inside) continue;
+      if (cell.width != 1) return where() << "width " << int(cell.width);
+      if (bool(cell.attrs.bold) != pen.bold || bool(cell.attrs.blink) != pen.blink ||
+          bool(cell.attrs.reverse) != pen.reverse) {
+        return where() << "bold/blink/reverse " << cell.attrs.bold << cell.attrs.blink
+                       << cell.attrs.reverse;
+      }
+      if (!SameColour(emulator.Resolved(cell.fg), emulator.Colour(pen.foreground, true))) {
+        return where() << "foreground not SGR " << pen.foreground;
+      }
+      if (!SameColour(emulator.Resolved(cell.bg), emulator.Colour(pen.background, false))) {
+        return where() << "background not SGR " << pen.background;
+      }
+    }
+  }
+  if (emulator.CursorVisible() != grid.cursorVisible) {
+    return ::testing::AssertionFailure() << "cursor visible " << emulator.CursorVisible();
+  }
+  if (grid.cursorVisible) {
+    VTermPos pos = emulator.Cursor();
+    if (pos.row + 1 != grid.cursorRow || pos.col + 1 != grid.cursorColumn) {
+      return ::testing::AssertionFailure() << "cursor at " << pos.row + 1 << "," << pos.col + 1
+                                           << " not " << grid.cursorRow << "," << grid.cursorColumn;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// All 256 characters and all 256 attributes, in a pattern.
+CellGrid ShowcaseGrid() {
+  CellGrid grid;
+  for (int row = 1; row <= grid.rows; ++row) {
+    for (int column = 1; column <= grid.columns; ++column) {
+      int n = (row - 1) * grid.columns + (column - 1);
+      grid.At(row, column) = {static_cast<uint8_t>(n % 256), static_cast<uint8_t>((n * 7) % 256)};
+    }
+  }
+  grid.cursorRow = 13;
+  grid.cursorColumn = 41;
+  return grid;
+}
+
+class RendererVterm : public ::testing::TestWithParam<RenderOptions> {};
+
+TEST_P(RendererVterm, FullFrameThenAFewChanges) {
+  const RenderOptions options = GetParam();
+  Emulator emulator(25, 80);
+  TerminalModel terminal;
+  CellGrid grid = ShowcaseGrid();
+  emulator.Feed(RenderFrame(grid, terminal, options));
+  ASSERT_TRUE(ShowsGrid(emulator, grid, options, 25, 80));
+
+  // A few cells change, among them the last column and the bottom-right
+  // corner (where a careless terminal scrolls), and the cursor moves.
+  grid.At(1, 1) = {'T', 0x1E};
+  grid.At(1, 2) = {0xCD, 0x1E};
+  grid.At(7, 80) = {0xDB, 0x4F};
+  grid.At(8, 1) = {0x01, 0x70};
+  grid.At(25, 80) = {'Z', 0x87};
+  grid.At(12, 33) = {'q', 0x02};
+  grid.cursorRow = 25;
+  grid.cursorColumn = 1;
+  std::string second = RenderFrame(grid, terminal, options);
+  EXPECT_LT(second.size(), 120u);
+  emulator.Feed(second);
+  EXPECT_TRUE(ShowsGrid(emulator, grid, options, 25, 80));
+}
+
+TEST_P(RendererVterm, ManyFramesOfRandomChangesStayTrue) {
+  const RenderOptions options = GetParam();
+  Emulator emulator(25, 80);
+  TerminalModel terminal;
+  CellGrid grid;
+  std::mt19937 random(1988);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int frame = 0; frame < 60; ++frame) {
+    int changes = pick(frame % 10 == 0 ? 400 : 12);
+    for (int i = 0; i < changes; ++i) {
+      int row = 1 + pick(25), column = 1 + pick(80);
+      int length = 1 + pick(6);  // short runs, as text is written
+      for (int c = column; c < column + length && c <= 80; ++c) {
+        grid.At(row, c) = {static_cast<uint8_t>(pick(256)),
+                           static_cast<uint8_t>(pick(4) == 0 ? pick(256) : 0x07)};
+      }
+    }
+    grid.cursorVisible = pick(3) != 0;
+    grid.cursorRow = 1 + pick(25);
+    grid.cursorColumn = 1 + pick(80);
+    emulator.Feed(RenderFrame(grid, terminal, options));
+    ASSERT_TRUE(ShowsGrid(emulator, grid, options, 25, 80)) << "frame " << frame;
+  }
+}
+
+TEST_P(RendererVterm, LargerTerminalHasTheRestBlank) {
+  const RenderOptions options = GetParam();
+  Emulator emulator(30, 100);
+  emulator.Feed("leftover text from the shell\r\n\x1b[31mred\x1b[m");
+  TerminalModel terminal;
+  terminal.columns = 100;
+  terminal.rows = 30;
+  CellGrid grid = ShowcaseGrid();
+  emulator.Feed(RenderFrame(grid, terminal, options));
+  EXPECT_TRUE(ShowsGrid(emulator, grid, options, 30, 100));
+}
+
+TEST_P(RendererVterm, ChildOutputStaysUntilWrittenOver) {
+  const RenderOptions options = GetParam();
+  Emulator emulator(25, 80);
+  TerminalModel terminal;
+  CellGrid grid = ShowcaseGrid();
+  emulator.Feed(RenderFrame(grid, terminal, options));
+  emulator.Feed("\x1b[m\x1b[5;1Hchild says hello");
+  AssumeShown(grid, terminal);
+  grid.At(6, 1) = {'!', 0x4E};
+  emulator.Feed(RenderFrame(grid, terminal, options));
+  VTermScreenCell h = emulator.CellAt(5, 7);
+  EXPECT_EQ(h.chars[0], U's');  // "child says": still there
+  EXPECT_EQ(emulator.CellAt(6, 1).chars[0], U'!');
+  VTermPos cursor = emulator.Cursor();
+  EXPECT_EQ(cursor.row + 1, grid.cursorRow);
+  EXPECT_EQ(cursor.col + 1, grid.cursorColumn);
+}
+
+std::string DepthName(const ::testing::TestParamInfo<RenderOptions>& param) {
+  static const char* const kNames[] = {"Sixteen", "Eight", "Monochrome"};
+  return std::string(kNames[static_cast<int>(param.param.colours)]) +
+         (param.param.blinkingTopBit ? "Blinking" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, RendererVterm,
+                         ::testing::Values(RenderOptions{ColourDepth::kSixteen, false},
+                                           RenderOptions{ColourDepth::kSixteen, true},
+                                           RenderOptions{ColourDepth::kEight, false},
+                                           RenderOptions{ColourDepth::kMonochrome, false}),
+                         DepthName);
+
+}  // namespace
+}  // namespace tavik

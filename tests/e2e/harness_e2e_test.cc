@@ -1,0 +1,28 @@
+// The harness itself, on a plain shell script: what is typed arrives, the
+// screen reads back, and the exit code is the program's.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace tavik::e2e {
+namespace {
+
+TEST(HarnessE2e, TypesReadsTheScreenAndTheExitCode) {
+  TempDirectory dir;
+  TmuxSession shell({"sh", "-c",
+                     "printf 'ready %s\\n' \"$GREETING\"; pwd; read answer; "
+                     "printf 'got %s\\n' \"$answer\"; read more; exit 7"},
+                    {.workingDirectory = dir.Path(), .environment = {{"GREETING", "hello"}}});
+  ASSERT_TRUE(shell.WaitForText("ready hello"));
+  EXPECT_EQ(shell.Row(1), "ready hello");
+  EXPECT_NE(shell.Row(2).find("tavik-e2e-"), std::string::npos) << shell.Screen();
+  shell.SendText("abc");
+  shell.SendKeys({"Enter"});
+  ASSERT_TRUE(shell.WaitForRow(4, "got abc"));
+  EXPECT_FALSE(shell.Ended());
+  shell.SendBytes("x\r");
+  EXPECT_EQ(shell.WaitForExit(), 7);
+}
+
+}  // namespace
+}  // namespace tavik::e2e

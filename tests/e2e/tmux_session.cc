@@ -1,0 +1,304 @@
+// The end-to-end harness: one tmux server per session, driven through the
+// tmux command line.
+#include "tests/e2e/tmux_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace tavik::e2e {
+
+const char* TavikProgram() { return TAVIK_E2E_TAVIK; }
+const char* TavikedProgram() { return TAVIK_E2E_TAVIKED; }
+const char* TermtestProgram() { return TAVIK_E2E_TERMTEST; }
+const char* DemoDirectory() { return TAVIK_E2E_DEMO_DIR; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string MakeTempDirectory(const char* stem) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a program with its arguments, collecting its standard output.
+CommandResult Run(const std::vector<std::string>& argv) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    int devNull = open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+      dup2(devNull, 0);
+      dup2(devNull, 2);
+    }
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  CommandResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string TrimRight(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(TrimRight(line));
+  return lines;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Polls `check` every 20 ms until it holds or the limit has passed.
+template <typename Check>
+bool Poll(milliseconds limit, Check check) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    if (check()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+}
+
+}  // namespace
+
+TempDirectory::TempDirectory() : path_(MakeTempDirectory("tavik-e2e-")) {}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void TempDirectory::Write(std::string_view relativePath, std::string_view bytes) const {
+  fs::path file = fs::path(path_) / relativePath;
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> TempDirectory::Read(std::string_view relativePath) const {
+  return ReadWholeFile((fs::path(path_) / relativePath).string());
+}
+
+TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions options)
+    : directory_(MakeTempDirectory("tavik-tmux-")), socket_(directory_ + "/socket") {
+  std::vector<std::string> argv = {"env"};
+  for (const auto& name : options.unset) {
+    argv.push_back("-u");
+    argv.push_back(name);
+  }
+  bool delayScaleGiven = false;
+  for (const auto& [name, value] : options.environment) {
+    argv.push_back(name + "=" + value);
+    if (name == "TAVIK_DELAY_SCALE") delayScaleGiven = true;
+  }
+  if (!delayScaleGiven) argv.push_back("TAVIK_DELAY_SCALE=0.01");
+  // The inner shell records the program's pid and becomes the program; the
+  // outer one records its exit code.
+  argv.insert(argv.end(),
+              {"sh", "-c", "e=$0; sh -c 'echo $$ >\"$0\"; exec \"$@\"' \"$@\"; echo $? >\"$e\"",
+               directory_ + "/exit", directory_ + "/pid"});
+  argv.insert(argv.end(), command.begin(), command.end());
+
+  std::vector<std::string> tmux = {"new-session", "-d",
+                                   "-s",          "e2e",
+                                   "-x",          std::to_string(options.columns),
+                                   "-y",          std::to_string(options.rows)};
+  if (!options.workingDirectory.empty()) {
+    tmux.push_back("-c");
+    tmux.push_back(options.workingDirectory);
+  }
+  tmux.insert(tmux.end(), argv.begin(), argv.end());
+  // The pane stays after the program ends, so its last screen can be read.
+  tmux.insert(tmux.end(), {";", "set-option", "-g", "remain-on-exit", "on", ";", "set-option", "-g",
+                           "status", "off"});
+  Tmux(tmux);
+  alive_ = true;
+}
+
+TmuxSession::~TmuxSession() {
+  Kill();
+  std::error_code ignored;
+  fs::remove_all(directory_, ignored);
+}
+
+std::string TmuxSession::Tmux(std::vector<std::string> arguments, bool check) const {
+  std::vector<std::string> argv = {"tmux", "-u", "-f", "/dev/null", "-S", socket_};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  CommandResult result = Run(argv);
+  if (check && result.status != 0) {
+    throw std::runtime_error("tmux " + arguments.front() + " failed");
+  }
+  return result.output;
+}
+
+void TmuxSession::SendKeys(std::initializer_list<std::string_view> keys) {
+  for (auto key : keys) Tmux({"send-keys", "-t", "e2e", std::string(key)});
+}
+
+void TmuxSession::SendText(std::string_view text) {
+  if (text.empty()) return;
+  Tmux({"send-keys", "-t", "e2e", "-l", std::string(text)});
+}
+
+void TmuxSession::SendBytes(std::string_view bytes) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "e2e", "-H"};
+  static const char* digits = "0123456789abcdef";
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    arguments.push_back({digits[b >> 4], digits[b & 15]});
+  }
+  if (arguments.size() > 4) Tmux(arguments);
+}
+
+std::string TmuxSession::Screen() const {
+  std::string screen;
+  for (const auto& line : Lines(Tmux({"capture-pane", "-p", "-t", "e2e"}))) {
+    screen += line + "\n";
+  }
+  return screen;
+}
+
+std::string TmuxSession::Row(int row) const {
+  auto lines = Lines(Tmux({"capture-pane", "-p", "-t", "e2e", "-S", std::to_string(row - 1), "-E",
+                           std::to_string(row - 1)}));
+  return lines.empty() ? std::string() : lines.front();
+}
+
+std::string TmuxSession::ScreenWithColours() const {
+  return Tmux({"capture-pane", "-p", "-e", "-t", "e2e"});
+}
+
+TmuxSession::Cursor TmuxSession::CursorState() const {
+  std::istringstream in(
+      Tmux({"display-message", "-p", "-t", "e2e", "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
+  Cursor cursor;
+  int visible = 0;
+  in >> cursor.column >> cursor.row >> visible;
+  ++cursor.column;
+  ++cursor.row;
+  cursor.visible = visible != 0;
+  return cursor;
+}
+
+::testing::AssertionResult TmuxSession::WaitForText(std::string_view text,
+                                                    milliseconds limit) const {
+  std::string screen;
+  if (Poll(limit, [&] {
+        screen = Screen();
+        return screen.find(text) != std::string::npos;
+      })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "\"" << text << "\" did not show; the screen:\n"
+                                       << screen;
+}
+
+::testing::AssertionResult TmuxSession::WaitForRow(int row, std::string_view text,
+                                                   milliseconds limit) const {
+  std::string line;
+  if (Poll(limit, [&] {
+        line = Row(row);
+        return line == text;
+      })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "row " << row << " reads \"" << line << "\", not \"" << text << "\"; the screen:\n"
+         << Screen();
+}
+
+::testing::AssertionResult TmuxSession::WaitForTextGone(std::string_view text,
+                                                        milliseconds limit) const {
+  std::string screen;
+  if (Poll(limit, [&] {
+        screen = Screen();
+        return screen.find(text) == std::string::npos;
+      })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "\"" << text << "\" stayed; the screen:\n" << screen;
+}
+
+bool TmuxSession::Ended() const { return ReadWholeFile(directory_ + "/exit").has_value(); }
+
+std::optional<int> TmuxSession::WaitForExit(milliseconds limit) const {
+  std::optional<std::string> code;
+  Poll(limit, [&] {
+    code = ReadWholeFile(directory_ + "/exit");
+    return code.has_value() && !code->empty();
+  });
+  if (!code || code->empty()) return std::nullopt;
+  return std::atoi(code->c_str());
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+int TmuxSession::ProgramPid() const {
+  int pid = 0;
+  Poll(milliseconds(5000), [&] {
+    auto text = ReadWholeFile(directory_ + "/pid");
+    pid = text ? std::atoi(text->c_str()) : 0;
+    return pid > 0;
+  });
+  return pid;
+}
+
+void TmuxSession::Signal(int signal) const {
+  int pid = ProgramPid();
+  if (pid > 0) kill(pid, signal);
+}
+
+void TmuxSession::Kill() {
+  if (!alive_) return;
+  alive_ = false;
+  Tmux({"kill-server"}, false);
+}
+
+}  // namespace tavik::e2e
