@@ -104,6 +104,13 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A file without any write permission is read-only, as a search reports it,
+// for every user (the superuser included) as on DOS.
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & 0222) == 0;
+}
+
 }  // namespace
 
 int DosErrorOf(int errnoValue) {
@@ -325,6 +332,7 @@ int LinuxDisk::Open(std::string_view name, OpenMode mode, FileHandle& handle) {
   if (!state_->Parse(name, path)) return dos::kInvalidDrive;
   if (path.parts.empty()) return dos::kAccessDenied;
   std::string linuxPath = state_->Resolve(path);
+  if (mode != OpenMode::kRead && IsReadOnlyFile(linuxPath)) return dos::kAccessDenied;
   int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
   int fd = open(linuxPath.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return state_->MissingError(path, errno);
@@ -345,6 +353,7 @@ int LinuxDisk::Create(std::string_view name, FileHandle& handle) {
   if (!state_->Parse(name, path)) return dos::kInvalidDrive;
   if (path.parts.empty()) return dos::kAccessDenied;
   std::string linuxPath = state_->Resolve(path);
+  if (IsReadOnlyFile(linuxPath)) return dos::kAccessDenied;
   int fd = open(linuxPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return state_->MissingError(path, errno);
   OpenFile file;
@@ -374,7 +383,8 @@ int LinuxDisk::CreateReplacement(std::string_view name, FileHandle& handle) {
   bool exists = stat(target.c_str(), &info) == 0;
   // The rename would replace a file the user may not write; refuse it as an
   // open for writing would be refused.
-  if (exists && (S_ISDIR(info.st_mode) || access(target.c_str(), W_OK) != 0))
+  if (exists &&
+      (S_ISDIR(info.st_mode) || (info.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
     return dos::kAccessDenied;
   std::string base = target.substr(target.find_last_of('/') + 1).substr(0, 200);
   std::string temporary =
@@ -403,6 +413,13 @@ int LinuxDisk::CreateReplacement(std::string_view name, FileHandle& handle) {
   file.targetPath = target;
   handle = state_->Add(std::move(file));
   return dos::kOk;
+}
+
+void LinuxDisk::AbandonOpenReplacements() {
+  std::vector<FileHandle> replacements;
+  for (auto& [handle, file] : state_->open)
+    if (file.replacement) replacements.push_back(handle);
+  for (FileHandle handle : replacements) AbandonReplacement(handle);
 }
 
 void LinuxDisk::AbandonReplacement(FileHandle handle) {

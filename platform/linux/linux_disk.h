@@ -33,6 +33,9 @@ class LinuxDisk : public Files, public Directories, public FileFinder {
   bool SetCurrentFromLinuxPath(const std::string& linuxPath);
   // The Linux directory that is current now.
   std::string CurrentLinuxDirectory();
+  // Removes every replacement not yet closed, leaving the old files: the
+  // program is ending, maybe after a failed save.
+  void AbandonOpenReplacements();
   // The Linux path of a DOS name as it would be opened (case matched where
   // the entries exist); empty when its drive is not mapped.
   std::string LinuxPathOf(std::string_view dosName);

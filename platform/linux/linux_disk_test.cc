@@ -281,6 +281,16 @@ TEST_F(LinuxDiskTest, ReplacementKeepsTheOldFileUntilItIsClosed) {
   EXPECT_EQ(test.ReadFile("SAVE.TXT"), "new");
   EXPECT_EQ(Entries(), std::set<std::string>{"SAVE.TXT"});
 
+  // Nor do replacements still open when the program ends.
+  FileHandle second = -1;
+  ASSERT_EQ(Disk().CreateReplacement("SAVE.TXT", handle), 0);
+  ASSERT_EQ(Disk().CreateReplacement("NEW.TXT", second), 0);
+  EXPECT_EQ(Disk().Write(handle, "lost"), 0);
+  Disk().AbandonOpenReplacements();
+  EXPECT_EQ(Disk().Close(handle), dos::kInvalidHandle);
+  EXPECT_EQ(test.ReadFile("SAVE.TXT"), "new");
+  EXPECT_EQ(Entries(), std::set<std::string>{"SAVE.TXT"});
+
   // A replacement left open when the disk goes leaves no trace either.
   {
     RecordingPrinter printer;
@@ -299,14 +309,17 @@ TEST_F(LinuxDiskTest, ReplacementThroughALinkReplacesTheFileItNames) {
   EXPECT_EQ(Entries("real"), std::set<std::string>{"TARGET.TXT"});
 }
 
-TEST_F(LinuxDiskTest, ReplacementRefusesAFileTheUserMayNotWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
+TEST_F(LinuxDiskTest, AReadOnlyFileIsNeverWritten) {
   test.WriteFile("LOCKED.TXT", "keep");
   chmod((test.Root() + "/LOCKED.TXT").c_str(), 0444);
   FileHandle handle = -1;
-  EXPECT_EQ(Disk().CreateReplacement("LOCKED.TXT", handle), dos::kAccessDenied);
+  EXPECT_EQ(Disk().CreateReplacement("locked.txt", handle), dos::kAccessDenied);
   EXPECT_EQ(Disk().Create("LOCKED.TXT", handle), dos::kAccessDenied);
+  EXPECT_EQ(Disk().Open("LOCKED.TXT", OpenMode::kWrite, handle), dos::kAccessDenied);
+  EXPECT_EQ(Disk().Open("LOCKED.TXT", OpenMode::kReadWrite, handle), dos::kAccessDenied);
   EXPECT_EQ(test.ReadFile("LOCKED.TXT"), "keep");
+  ASSERT_EQ(Disk().Open("LOCKED.TXT", OpenMode::kRead, handle), 0);
+  EXPECT_EQ(Disk().Close(handle), 0);
 }
 
 TEST(DosErrorOf, MapsErrnoValues) {

@@ -60,6 +60,13 @@ std::vector<std::string> FittingArguments(const std::vector<std::string>& argume
   return fitting;
 }
 
+// True when a word appended to the command would be read as a command.
+bool EndsOpenForACommand(std::string_view command) {
+  while (!command.empty() && IsBlank(command.back())) command.remove_suffix(1);
+  return command.empty() ||
+         std::string_view(";&|({\n\r").find(command.back()) != std::string_view::npos;
+}
+
 // What the child is to run; `patterns` are appended to `argv` once the
 // child stands in its directory, each expanded as a file pattern only.
 struct Launch {
@@ -93,8 +100,10 @@ Launch LaunchOf(const ExecRequest& request, LinuxDisk& disk, const std::string& 
   std::string command(rest);
   launch.argv.push_back("-c");
   // The parameter's words reach the command as "$@", never through the
-  // shell's reading of the command; with no command they are not run at all.
-  if (!arguments.empty() && !command.empty()) {
+  // shell's reading of the command. Where "$@" would stand as a command of
+  // its own (no command, or one ending in ";", "&", "|", "(", "{" or a line
+  // end) the words would choose what runs: then they are left out.
+  if (!arguments.empty() && !EndsOpenForACommand(command)) {
     launch.argv.push_back(command + " \"$@\"");
     launch.argv.push_back("sh");
     launch.patterns = std::move(arguments);

@@ -84,6 +84,15 @@ TEST_F(LinuxInterpreterTest, ParameterWordsStayLiteralAndOnlyFilePatternsExpand)
   EXPECT_EQ(Entries(), (std::set<std::string>{"B.dat", "a1.txt", "a2.txt", "args.txt"}));
 }
 
+TEST_F(LinuxInterpreterTest, WordsNeverStandWhereACommandWould) {
+  for (const char* tail : {"/C >open.txt echo run;", "/C >open.txt echo run &&",
+                           "/C >open.txt echo run | ", "/C >open.txt echo run &", "/C {", "/C "}) {
+    EXPECT_EQ(Run(tail, {"touch", "PWNED"}), 0) << tail;
+    EXPECT_FALSE(test.FileExists("PWNED")) << tail;
+  }
+  EXPECT_EQ(test.ReadFile("open.txt"), "run\n");
+}
+
 TEST_F(LinuxInterpreterTest, TheCommandLineIsCutAsDosCutsIt) {
   const std::string head = "/C >cut.txt printf %s ";  // 22 characters
   EXPECT_EQ(Run(head + std::string(200, 'x')), 0);

@@ -49,6 +49,9 @@ struct LinuxPlatform::Parts {
     disk->SetCurrentFromLinuxPath(StartingDirectory());
     interpreter = std::make_unique<LinuxInterpreter>(*disk, *terminal,
                                                      LinuxInterpreter::ShellFromEnvironment());
+    // A save that a fatal error interrupted leaves the old file and no trace.
+    LinuxDisk* openDisk = disk.get();
+    process.AddExitStepFirst([openDisk] { openDisk->AbandonOpenReplacements(); });
     services = std::make_unique<Platform>(
         Platform{memory, screen, *terminal, *clock, *disk, *disk, *disk, *interpreter, process});
   }

@@ -138,10 +138,12 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
   }
   if (!delayScaleGiven) argv.push_back("TAVIK_DELAY_SCALE=0.01");
   // The inner shell records the program's pid and becomes the program; the
-  // outer one records its exit code.
-  argv.insert(argv.end(),
-              {"sh", "-c", "e=$0; sh -c 'echo $$ >\"$0\"; exec \"$@\"' \"$@\"; echo $? >\"$e\"",
-               directory_ + "/exit", directory_ + "/pid"});
+  // outer one records the terminal's mode and the exit code, then keeps the
+  // pane open as the program left it.
+  argv.insert(argv.end(), {"sh", "-c",
+                           "d=$0; sh -c 'echo $$ >\"$0\"; exec \"$@\"' \"$d/pid\" \"$@\"; c=$?; "
+                           "stty -a >\"$d/stty\" 2>&1; echo $c >\"$d/exit\"; exec sleep 86400",
+                           directory_});
   argv.insert(argv.end(), command.begin(), command.end());
 
   std::vector<std::string> tmux = {"new-session", "-d",
@@ -262,6 +264,10 @@ TmuxSession::Cursor TmuxSession::CursorState() const {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "\"" << text << "\" stayed; the screen:\n" << screen;
+}
+
+std::string TmuxSession::TerminalModeAfterExit() const {
+  return ReadWholeFile(directory_ + "/stty").value_or("");
 }
 
 bool TmuxSession::Ended() const { return ReadWholeFile(directory_ + "/exit").has_value(); }

@@ -15,7 +15,8 @@
 //   tavik.SendKeys({"M-x"});
 //   EXPECT_EQ(tavik.WaitForExit(), 0);
 //
-// Each session has its own tmux server (a socket in its own temporary
+// After the program ends the pane stays open showing what the program left,
+// cursor and modes included. Each session has its own tmux server (a socket in its own temporary
 // directory), so tests run in parallel and never touch the user's tmux.
 // TAVIK_DELAY_SCALE is 0.01 unless the test sets it, so the programs' own
 // waits are short. Waits poll the screen; they never sleep for long.
@@ -115,6 +116,9 @@ class TmuxSession {
   // past the limit.
   std::optional<int> WaitForExit(milliseconds limit = kDefaultLimit) const;
   bool Ended() const;
+  // What `stty -a` said right after the program ended (is the terminal back
+  // in its normal mode?); empty before.
+  std::string TerminalModeAfterExit() const;
 
   // Changes the terminal's size (the program gets SIGWINCH).
   void Resize(int columns, int rows);
