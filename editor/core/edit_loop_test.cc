@@ -231,3 +231,60 @@ TEST_F(EditLoopTextTest, DisplayFileShowsAllButItsFirstLine) {
 
 }  // namespace
 }  // namespace tavik::editor
+
+namespace tavik::editor {
+namespace {
+
+TEST_F(EditLoopTextTest, CommandKeysReachTheirCommands) {
+  SetText({"alpha beta", "gamma beta"});
+  // Ctrl-K B marks the block's first line.
+  Keys().Key(11).Type("B");
+  Edit();
+  EXPECT_EQ(state.blockBegin, 1);
+  EXPECT_TRUE(state.blockShown);
+
+  // F2 asks for the text and finds it; Ctrl-L finds the next one.
+  Keys().Extended(scan::kF2).Type("beta\r");
+  Edit();
+  EXPECT_EQ(state.currentLine, 1);
+  EXPECT_EQ(CursorColumn(), 7);
+  Keys().Extended(scan::kF2).Type("beta\r").Key(12);
+  Edit();
+  EXPECT_EQ(state.currentLine, 2);
+  EXPECT_EQ(CursorColumn(), 7);
+  EXPECT_EQ(CursorRow(), 2);
+
+  // Ctrl-^ shows the help screen until F1, Enter or Esc, then the page again.
+  Keys().Key(30);
+  Edit();
+  EXPECT_EQ(Row(25), "To continue, press F1");
+  EXPECT_TRUE(state.choosingFile);
+  Keys().Key(30).Key(13);
+  Edit();
+  EXPECT_FALSE(state.choosingFile);
+  EXPECT_EQ(Row(1), "alpha beta");
+
+  // Ctrl-B refills the paragraph while word wrap is on.
+  state.wrapMode = true;
+  SetText({"one", "two", "", "after"});
+  Keys().Key(2);
+  Edit();
+  EXPECT_EQ(LineAt(1), "one two");
+  EXPECT_EQ(LineAt(2), "");
+  EXPECT_EQ(LineAt(4), "after");
+}
+
+TEST_F(EditLoopAnswerTest, TextCommandsDoNothingInAnAnswer) {
+  SetText({"line"});
+  state.fileName = "MENU.MNU";
+  for (uint8_t code : {uint8_t{11}, uint8_t{12}, uint8_t{17}, uint8_t{30}, uint8_t{29}, uint8_t{2}, uint8_t{1},
+                       uint8_t{6}, uint8_t{18}, uint8_t{3}, uint8_t{15}, uint8_t{255}}) {
+    Keys().Type("ab").Key(code).Type("c\r");
+    EXPECT_EQ(Answer(11, 20), "abc") << int(code);
+  }
+  EXPECT_EQ(LineAt(1), "line");
+  EXPECT_EQ(state.blockBegin, 0);
+}
+
+}  // namespace
+}  // namespace tavik::editor
