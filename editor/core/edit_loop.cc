@@ -46,12 +46,15 @@ void CursorStays(EditorState& state) { StepBack(state); }
 
 // Redraws the page that holds the current line after a full-screen
 // interruption, with the block and the status line.
-void RedrawPage(EditorState& state, Platform& platform, const CursorState& cursor) {
+void RedrawPage(EditorState& state, Platform& platform, CursorState cursor) {
   NormalVideo(state, platform);
   platform.screen.ClearWindow();
   DrawLines(state, platform, ((state.currentLine - 1) / kPageHeight) * kPageHeight + 1);
   if (state.blockShown) ShowBlock(state, platform);
   ShowStatusLine(state, platform);
+  // The page drawn is the one of 24 lines that holds the current line; on the
+  // last page (612-635) that moves the line to another row.
+  cursor.row = (state.currentLine - 1) % kPageHeight + 1;
   platform.screen.RestoreCursor(cursor);
 }
 

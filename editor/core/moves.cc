@@ -286,8 +286,21 @@ void CheckPage(EditorState& state, Platform& platform) {
     state.lastRepaintLine = state.currentLine;
     RedrawBlock(state, platform);
   }
-  if (state.currentLine % kPageHeight == 0 && (key == 5 || key == 19 || key == 1) &&
-      !state.backwardLatch) {
+  bool upward = key == 5 || key == 19 || key == 1;
+  if (upward && state.currentLine == kLastPageTop - 1 && screen.WhereY() == 1) {
+    // Leaving the last page (612-635) upwards: its top is no page edge, so
+    // the page that holds the line comes back, the cursor on the line's row.
+    NormalVideo(state, platform);
+    screen.ClearWindow();
+    int top = PageTopOf(state.currentLine);
+    DrawLines(state, platform, top);
+    ShowStatusLine(state, platform);
+    screen.GotoXY(std::max(p, 1), state.currentLine - top + 1);
+    state.lastRepaintLine = state.currentLine;
+    RedrawBlock(state, platform);
+    return;
+  }
+  if (state.currentLine % kPageHeight == 0 && upward && !state.backwardLatch) {
     state.backwardLatch = true;
     state.forwardLatch = false;
     NormalVideo(state, platform);

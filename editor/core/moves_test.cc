@@ -286,3 +286,30 @@ TEST_F(MovesTest, NoWrapOnTheLastLineRingsTheBell) {
 
 }  // namespace
 }  // namespace tavik::editor
+
+namespace tavik::editor {
+namespace {
+
+TEST_F(MovesTest, LeavingTheLastPageUpwardsShowsTheLineItMovesTo) {
+  Numbered(638);
+  Press(scan::kPageDown, 26);
+  Press(scan::kUp);
+  Edit();
+  EXPECT_EQ(state.currentLine, 611);
+  EXPECT_EQ(Row(CursorRow()), "L611");
+  EXPECT_EQ(CursorRow(), 11);
+  Press(scan::kPageDown, 26);
+  Press(scan::kUp, 11);
+  Edit();
+  EXPECT_EQ(state.currentLine, 601);
+  EXPECT_EQ(Row(CursorRow()), "L601");
+  Press(scan::kPageDown, 26);
+  Press(scan::kUp, 12);
+  Edit();
+  EXPECT_EQ(state.currentLine, 600);
+  EXPECT_EQ(CursorRow(), 24);
+  EXPECT_EQ(Row(24), "L600");
+}
+
+}  // namespace
+}  // namespace tavik::editor
