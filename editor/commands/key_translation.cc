@@ -158,8 +158,12 @@ void AskChoice(EditorState& state, Platform& platform, uint8_t a, uint8_t b, uin
     TranslateKey(state, platform);
     if (state.lastKey > 31) {
       // The answer shows at the cursor, which stays where it is.
-      platform.screen.WriteChar(state.lastKey);
-      platform.screen.WriteChar(8);
+      // (Put straight into the cell: at column 80 of the status row a write
+      // at the cursor would scroll the screen.)
+      TextScreen& screen = platform.screen;
+      screen.WriteDirect(
+          screen.WindowTop() + screen.WhereY() - 1, screen.WindowLeft() + screen.WhereX() - 1,
+          std::string_view(reinterpret_cast<const char*>(&state.lastKey), 1), screen.Attribute());
     }
     if (state.lastKey == 22) {
       state.lastKey = 28;

@@ -87,10 +87,15 @@ void RestoreScreen(EditorState& state, Platform& platform) {
 
 void TogglePrinterEcho(EditorState& state, Platform& platform) {
   state.printerEcho = !state.printerEcho;
-  platform.screen.Write(state.printerEcho ? "  prntON" : " prntOFF");
+  TextScreen& screen = platform.screen;
+  int x = screen.WhereX();
+  int y = screen.WhereY();
+  WriteGlyphs(platform, state.printerEcho ? "  prntON" : " prntOFF");
   platform.clock.Delay(1500);
-  platform.screen.Write("\b\b\b\b\b\b\b\b");
-  platform.screen.ClearToEndOfLine();
+  // Back over the eight characters; the cursor stops at the screen's edge,
+  // so it goes back to where it stood.
+  screen.GotoXY(x, y);
+  screen.ClearToEndOfLine();
   OpenEchoChannel(state, platform);
 }
 
