@@ -94,6 +94,8 @@ TEST_F(KeyTranslationTest, ImmediateFunctionKeys) {
   // F1 without a help file does nothing and gives 0.
   EXPECT_EQ(TranslateExtended(scan::kF1), 0);
   EXPECT_EQ(state.column, 4);
+  EXPECT_EQ(TranslateExtended(scan::kAltF1), 0);
+  EXPECT_EQ(state.column, 4);
   // F10 while no file is open only gives 0.
   EXPECT_EQ(TranslateExtended(scan::kF10), 0);
   EXPECT_EQ(state.column, 5);

@@ -254,6 +254,13 @@ TEST_F(EditLoopTextTest, CommandKeysReachTheirCommands) {
   EXPECT_EQ(CursorColumn(), 7);
   EXPECT_EQ(CursorRow(), 2);
 
+  // Ctrl-End erases from the cursor to the end of the line.
+  Keys().Extended(scan::kRight).Extended(scan::kRight).Extended(scan::kCtrlEnd);
+  Edit();
+  EXPECT_EQ(state.editLine, "al");
+  EXPECT_EQ(Row(1), "al");
+  SetText({"alpha beta", "gamma beta"});
+
   // Ctrl-^ shows the help screen until F1, Enter or Esc, then the page again.
   Keys().Key(30);
   Edit();
