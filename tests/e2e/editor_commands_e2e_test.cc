@@ -45,16 +45,20 @@ class EditorSession {
     }
     return ::testing::AssertionSuccess();
   }
-  // A file's bytes once it exists.
-  std::optional<std::string> WaitForFile(std::string_view name) {
+  // A file's bytes once it exists (and, given `expected`, once it holds
+  // that: a file is replaced in one step, but only when the editor gets to it).
+  std::optional<std::string> WaitForFile(std::string_view name,
+                                         std::optional<std::string> expected = {}) {
+    std::optional<std::string> bytes;
     for (int i = 0; i < 1500; ++i) {
-      if (auto bytes = dir.Read(name)) return bytes;
+      bytes = dir.Read(name);
+      if (bytes && (!expected || bytes == expected)) return bytes;
       struct timespec pause {
         0, 10'000'000
       };
       nanosleep(&pause, nullptr);
     }
-    return std::nullopt;
+    return bytes;
   }
 
   TempDirectory dir;
@@ -79,7 +83,7 @@ TEST(EditorCommandsE2e, LineBlocksAreMarkedMovedCopiedWrittenErasedAndRead) {
   ASSERT_TRUE(editor->WaitForText("Name of file to write to:"));
   editor->SendText("part.txt");
   editor->SendKeys({"Enter"});
-  EXPECT_EQ(editor.WaitForFile("part.txt"), "L2\r\nL3\r\n");
+  EXPECT_EQ(editor.WaitForFile("part.txt", "L2\r\nL3\r\n"), "L2\r\nL3\r\n");
   ASSERT_TRUE(editor.At(5, 1));
   // Writing again asks before overwriting; N leaves the file.
   editor->SendKeys({"C-k", "w"});
@@ -107,8 +111,8 @@ TEST(EditorCommandsE2e, LineBlocksAreMarkedMovedCopiedWrittenErasedAndRead) {
   editor->SendKeys({"y"});
   ASSERT_TRUE(editor->WaitForText("Save as TEXT.TXT?"));
   editor->SendKeys({"y"});
-  ASSERT_TRUE(editor->WaitForTextGone("TEXT.TXT  Line"));
-  EXPECT_EQ(editor.dir.Read("TEXT.TXT"), "L1\r\nL4\r\nL2\r\nL3\r\nL2\r\nL3\r\nL5\r\nL6\r\n");
+  std::string saved = "L1\r\nL4\r\nL2\r\nL3\r\nL2\r\nL3\r\nL5\r\nL6\r\n";
+  EXPECT_EQ(editor.WaitForFile("TEXT.TXT", saved), saved);
 }
 
 TEST(EditorCommandsE2e, FindWithF2AndAgainWithCtrlL) {
@@ -206,7 +210,8 @@ TEST(EditorCommandsE2e, F10PrintsFromTheCursorLineWithTheMargin) {
   editor->SendKeys({"F10"});
   ASSERT_TRUE(editor->WaitForText("You want to print TEXT.TXT, beginning with current line?"));
   editor->SendKeys({"y"});
-  EXPECT_EQ(editor.WaitForFile("PRINTED.TXT"), "    body\r\n    \r\n    end\r\n");
+  std::string printed = "    body\r\n    \r\n    end\r\n";
+  EXPECT_EQ(editor.WaitForFile("PRINTED.TXT", printed), printed);
   ASSERT_TRUE(editor.At(2, 1));
 }
 
