@@ -150,6 +150,13 @@ struct ChildFailure {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (chdir(directory.c_str()) != 0) fail(dos::kPathNotFound);
+  // As on DOS, a program in the current directory is found by its name alone
+  // (a menu item such as \UTIL\LIST.COM runs LIST.COM in C:\UTIL); the
+  // directory is searched after the usual places, so it hides no command.
+  const char* searchPath = std::getenv("PATH");
+  std::string path = searchPath && *searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+  path += ":" + directory;
+  setenv("PATH", path.c_str(), 1);
   ExpandPatterns(launch.patterns, launch.argv);
   std::vector<char*> argv;
   for (std::string& word : launch.argv) argv.push_back(word.data());

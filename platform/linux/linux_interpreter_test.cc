@@ -93,6 +93,18 @@ TEST_F(LinuxInterpreterTest, WordsNeverStandWhereACommandWould) {
   EXPECT_EQ(test.ReadFile("open.txt"), "run\n");
 }
 
+TEST_F(LinuxInterpreterTest, AProgramInTheCurrentDirectoryIsFoundByItsName) {
+  test.MakeDirectory("UTIL");
+  test.WriteFile("UTIL/list.sh", "#!/bin/sh\necho listed > out.txt\n");
+  ASSERT_EQ(chmod((test.Root() + "/UTIL/list.sh").c_str(), 0755), 0);
+  ASSERT_EQ(test.disk->ChangeDirectory("\\UTIL"), 0);
+  EXPECT_EQ(Run("/C list.sh"), 0);
+  EXPECT_EQ(test.ReadFile("UTIL/out.txt"), "listed\n");
+  ASSERT_EQ(Run("/C echo $PATH > path.txt"), 0);
+  std::string path = test.ReadFile("UTIL/path.txt");
+  EXPECT_EQ(path.substr(path.rfind(':') + 1), fs::canonical(test.Root() + "/UTIL").string() + "\n");
+}
+
 TEST_F(LinuxInterpreterTest, TheCommandLineIsCutAsDosCutsIt) {
   const std::string head = "/C >cut.txt printf %s ";  // 22 characters
   EXPECT_EQ(Run(head + std::string(200, 'x')), 0);

@@ -62,7 +62,7 @@ std::set<int> SgrBefore(const std::string& capture, const std::string& text) {
 class TermtestE2e : public ::testing::Test {
  protected:
   std::unique_ptr<TmuxSession> Start(SessionOptions options = {}) {
-    options.unset.push_back("NO_COLOR");
+    options.unset = {"NO_COLOR", "TAVIK_BLINK", "TAVIK_COLOURS"};
     auto session = std::make_unique<TmuxSession>(std::vector<std::string>{TermtestProgram()},
                                                  std::move(options));
     EXPECT_TRUE(session->WaitForText("No key yet"));
@@ -104,6 +104,7 @@ TEST_F(TermtestE2e, ColoursAsTheSettingsAsk) {
   for (const auto& c : cases) {
     SessionOptions options;
     options.environment = c.environment;
+    options.unset = {"NO_COLOR", "TAVIK_BLINK", "TAVIK_COLOURS"};
     auto session =
         std::make_unique<TmuxSession>(std::vector<std::string>{TermtestProgram()}, options);
     ASSERT_TRUE(session->WaitForText("No key yet")) << c.name;
@@ -180,6 +181,29 @@ TEST_F(TermtestE2e, SmallTerminalShowsAHintUntilItGrows) {
       termtest->WaitForRow(14, "Yellow on blue     Black on grey       White on red, top bit"));
 }
 
+// The words of an `stty -a` listing, such as "icanon" or "-isig".
+std::set<std::string> ModeWords(const std::string& listing) {
+  std::istringstream words(listing);
+  return {std::istream_iterator<std::string>(words), {}};
+}
+
+TEST_F(TermtestE2e, RawModeWhileRunningAndAfterAStop) {
+  auto termtest = Start();
+  auto running = ModeWords(termtest->TerminalMode());
+  for (const char* flag : {"-icanon", "-echo", "-isig", "-ixon", "-icrnl", "-opost"}) {
+    EXPECT_TRUE(running.contains(flag)) << flag;
+  }
+  // A stop from outside puts the terminal back for the while; here the pane's
+  // process group has no job control, so the stop itself is discarded and the
+  // program carries on at once. Either way it is raw again afterwards.
+  termtest->Signal(SIGTSTP);
+  termtest->Signal(SIGCONT);
+  termtest->SendText("k");
+  EXPECT_TRUE(termtest->WaitForRow(20, "Key 1: 6B"));
+  EXPECT_TRUE(ModeWords(termtest->TerminalMode()).contains("-icanon"));
+  EXPECT_EQ(termtest->Row(1), "termtest: keys are shown below; ~ ends");
+}
+
 TEST_F(TermtestE2e, TerminalIsPutBackHoweverTheProgramEnds) {
   struct Case {
     const char* name;
@@ -203,8 +227,7 @@ TEST_F(TermtestE2e, TerminalIsPutBackHoweverTheProgramEnds) {
     EXPECT_EQ(termtest->WaitForExit(), c.exitCode) << c.name;
     EXPECT_TRUE(termtest->CursorState().visible) << c.name;
     // Line editing, echo and the signal keys are back on.
-    std::istringstream words(termtest->TerminalModeAfterExit());
-    std::set<std::string> mode{std::istream_iterator<std::string>(words), {}};
+    auto mode = ModeWords(termtest->TerminalModeAfterExit());
     for (const char* flag : {"icanon", "echo", "isig", "ixon", "icrnl", "opost"}) {
       EXPECT_TRUE(mode.contains(flag)) << c.name << ": " << flag;
     }

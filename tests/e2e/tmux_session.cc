@@ -51,6 +51,7 @@ CommandResult Run(const std::vector<std::string>& argv) {
     }
     close(pipeFds[0]);
     close(pipeFds[1]);
+    unsetenv("TMUX");  // the tests may run inside a tmux of the developer's
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -146,18 +147,27 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
                            directory_});
   argv.insert(argv.end(), command.begin(), command.end());
 
-  std::vector<std::string> tmux = {"new-session", "-d",
-                                   "-s",          "e2e",
-                                   "-x",          std::to_string(options.columns),
-                                   "-y",          std::to_string(options.rows)};
+  // No status line, so the program has the whole pane from its start.
+  std::vector<std::string> tmux = {"start-server",
+                                   ";",
+                                   "set-option",
+                                   "-g",
+                                   "status",
+                                   "off",
+                                   ";",
+                                   "new-session",
+                                   "-d",
+                                   "-s",
+                                   "e2e",
+                                   "-x",
+                                   std::to_string(options.columns),
+                                   "-y",
+                                   std::to_string(options.rows)};
   if (!options.workingDirectory.empty()) {
     tmux.push_back("-c");
     tmux.push_back(options.workingDirectory);
   }
   tmux.insert(tmux.end(), argv.begin(), argv.end());
-  // The pane stays after the program ends, so its last screen can be read.
-  tmux.insert(tmux.end(), {";", "set-option", "-g", "remain-on-exit", "on", ";", "set-option", "-g",
-                           "status", "off"});
   Tmux(tmux);
   alive_ = true;
 }
@@ -264,6 +274,12 @@ TmuxSession::Cursor TmuxSession::CursorState() const {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "\"" << text << "\" stayed; the screen:\n" << screen;
+}
+
+std::string TmuxSession::TerminalMode() const {
+  std::string tty = Tmux({"display-message", "-p", "-t", "e2e", "#{pane_tty}"});
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
+  return Run({"stty", "-a", "-F", tty}).output;
 }
 
 std::string TmuxSession::TerminalModeAfterExit() const {

@@ -116,6 +116,8 @@ class TmuxSession {
   // past the limit.
   std::optional<int> WaitForExit(milliseconds limit = kDefaultLimit) const;
   bool Ended() const;
+  // What `stty -a` says of the pane's terminal now (raw mode shows "-icanon").
+  std::string TerminalMode() const;
   // What `stty -a` said right after the program ended (is the terminal back
   // in its normal mode?); empty before.
   std::string TerminalModeAfterExit() const;
