@@ -66,7 +66,8 @@ void ResetForNextFile(EditorState& state, Platform& platform) {
 }  // namespace
 
 void StartEditor(EditorState& state, Platform& platform, std::string_view commandLineWord) {
-  state.startDirectory = platform.directories.CurrentDirectoryText();
+  state.startPath = platform.directories.CurrentDirectoryText();
+  state.startDirectory = state.startPath;
   state.videoSegment = DetectVideoSegment(platform.memory);
   state.insertMode = false;
   state.graphicsMode = false;
@@ -93,7 +94,7 @@ bool ChooseFile(EditorState& state, Platform& platform) {
     screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
     std::string answer;
     for (;;) {  // the prompt proper, again after an empty answer
-      int error = ChangeToDirectory(platform, state.startDirectory.View());
+      int error = ChangeToDirectory(platform, state.startPath);
       if (error != 0) platform.process.RuntimeError(error, "ChooseFile change to start directory");
       state.choosingFile = true;
       if (state.commandLineTaken) state.commandLineName.Clear();

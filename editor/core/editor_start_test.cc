@@ -163,6 +163,21 @@ TEST_F(FileLoopTest, MissingDirectoryAndLongNames) {
   EXPECT_EQ(LineAt(1), "cut");
 }
 
+TEST_F(FileLoopTest, AStartDirectoryLongerThanItsFieldStillWorks) {
+  std::string deep = "THIS_IS_A_RATHER_LONG_DIRECTORY_NAME\\AND_ANOTHER_ONE_BELOW_IT\\THIRD";
+  test.MakeDirectory("THIS_IS_A_RATHER_LONG_DIRECTORY_NAME/AND_ANOTHER_ONE_BELOW_IT/THIRD");
+  ASSERT_EQ(platform.directories.ChangeDirectory("\\" + deep), 0);
+  test.WriteFile("THIS_IS_A_RATHER_LONG_DIRECTORY_NAME/AND_ANOTHER_ONE_BELOW_IT/THIRD/A.MNU",
+                 "deep\r\n");
+  // A name in the root directory first, refused; then the prompt is back in
+  // the start directory.
+  Keys().Type("\\X.MNU\r").Type("n").Type("A.MNU\r");
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(state.startDirectory.Length(), 62u);
+  EXPECT_EQ(LineAt(1), "deep");
+  EXPECT_EQ(platform.directories.CurrentDirectoryText(), "C:\\" + deep);
+}
+
 TEST_F(FileLoopTest, ModesAcrossFiles) {
   test.WriteFile("A.MNU", "a\r\n");
   // Ins, Ctrl-W, Ctrl-G, then leave and open the next file.
