@@ -13,9 +13,9 @@ class ReflowTest : public CommandTest {
   ReflowTest() { state.wrapMode = true; }
 
   // The text, refilled from line 1 with margin `width`.
-  std::vector<std::string> Refill(std::initializer_list<std::string_view> text, int width) {
+  std::vector<std::string> Refill(const std::vector<std::string>& text, int width) {
     for (Line& line : state.lines) line.Clear();
-    SetText(text);
+    for (std::size_t i = 0; i < text.size(); ++i) state.lines[i + 1] = text[i];
     state.rightMargin = static_cast<int16_t>(width);
     state.fieldWidth = width;
     PutCursor(1, 3);
@@ -27,7 +27,7 @@ class ReflowTest : public CommandTest {
 TEST_F(ReflowTest, RefillsUpToTheParagraphEnd) {
   using Lines = std::vector<std::string>;
   struct Case {
-    std::initializer_list<std::string_view> text;
+    Lines text;
     int width;
     Lines refilled;
   };
@@ -52,7 +52,7 @@ TEST_F(ReflowTest, RefillsUpToTheParagraphEnd) {
       // A word longer than the margin is broken at the margin.
       {{"abcdefghijklmno", "p"}, 5, {"abcde", "fghijklmno p"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Refill(c.text, c.width), c.refilled) << *c.text.begin();
+  for (const Case& c : cases) EXPECT_EQ(Refill(c.text, c.width), c.refilled) << c.text.front();
 }
 
 TEST_F(ReflowTest, TheCursorGoesToTheParagraphsLastLine) {
