@@ -158,12 +158,15 @@ void MoveVertically(EditorState& state, Platform& platform, int step) {
   state.editLine = BufferLine(state, state.currentLine);
   while (static_cast<int>(state.editLine.Length()) < k) state.editLine.Append(' ');
   if (state.repeatRequest) {
+    // At the left edge there is no character left of the cursor: the repeat
+    // types at column 1.
     state.lastKey = state.lastTyped;
     platform.screen.GotoXY(std::max(k - 1, 1), target);
+    state.column = std::max(k - 1, 1);
   } else {
     platform.screen.GotoXY(k, target);
+    state.column = k - 1;
   }
-  state.column = k - 1;
 }
 
 }  // namespace

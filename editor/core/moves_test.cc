@@ -174,6 +174,16 @@ TEST_F(MovesTest, CtrlPageDownRepeatsTheLastCharacterBelow) {
   EXPECT_EQ(state.currentLine, 4);
   EXPECT_EQ(CursorColumn(), 11);
   EXPECT_EQ(test.memory.CharacterAt(4, 10), 0xB3);
+
+  // From the left edge the character is typed at column 1 below.
+  SetText({"", ""});
+  Keys().Type("x");
+  Press(scan::kLeft);
+  Press(scan::kCtrlPageDown);
+  Edit();
+  EXPECT_EQ(state.currentLine, 2);
+  EXPECT_EQ(state.editLine, "x");
+  EXPECT_EQ(CursorColumn(), 2);
 }
 
 TEST_F(MovesTest, WordMoves) {
