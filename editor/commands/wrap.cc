@@ -156,7 +156,8 @@ void ReflowParagraph(EditorState& state, Platform& platform) {
   for (int row = cursorRow; row <= lastRow; ++row) {
     screen.GotoXY(1, row);
     screen.ClearToEndOfLine();
-    WriteGlyphs(platform, LineAt(state, c + row - cursorRow).View());
+    int line = c + row - cursorRow;
+    if (line <= kMaxLines) WriteGlyphs(platform, LineAt(state, line).View());
   }
   int lineRow = cursorRow + (e - c);
   if (lineRow > kPageHeight) {

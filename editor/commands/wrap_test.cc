@@ -117,6 +117,17 @@ TEST_F(ReflowTest, TextThatNoLongerFitsGetsLinesOfItsOwn) {
   EXPECT_EQ(refilled[refilled.size() - 2], "");
   EXPECT_EQ(refilled.back(), "below");
 
+  // Near the end of the buffer the rows below its last line stay empty.
+  for (Line& l : state.lines) l.Clear();
+  state.lines[625] = words;
+  state.lines[626] = words;
+  PutCursor(625, 1);
+  ReflowParagraph(state, platform);
+  EXPECT_EQ(Row(1), "abcdefghi");
+  EXPECT_EQ(Row(15), "");
+  EXPECT_EQ(Row(24), "");
+  EXPECT_EQ(LineAt(626), "abcdefghi ");
+
   // With no room left at the end of the buffer nothing is changed.
   NumberedText(kMaxLines);
   SetText({words, words, ""});
