@@ -157,6 +157,22 @@ TEST_F(EditorE2eTest, GraphicsModeDrawsADoubleFrame) {
   EXPECT_EQ(editor->WaitForExit(), 0);
 }
 
+TEST_F(EditorE2eTest, F1FindsTheHelpFileInTheHelpDirectory) {
+  TempDirectory help;
+  help.Write("E1.HLP", "Keys of the editor\r\nF6 saves\r\n");
+  dir.Write("MENU.MNU", "text\r\n");
+  TmuxSession editor({TavikedProgram(), "MENU.MNU"},
+                     SessionOptions{.workingDirectory = dir.Path(),
+                                    .environment = {{"TAVIK_HELP_DIR", help.Path()}}});
+  ASSERT_TRUE(editor.WaitForRow(25, StatusLine(1, 1)));
+  editor.SendKeys({"F1"});
+  ASSERT_TRUE(editor.WaitForText("Keys of the editor"));
+  EXPECT_EQ(editor.Row(2), "F6 saves");
+  editor.SendKeys({"Enter"});
+  ASSERT_TRUE(editor.WaitForRow(1, "text"));
+  EXPECT_EQ(editor.Row(25), StatusLine(1, 1));
+}
+
 TEST_F(EditorE2eTest, AHangupKeepsTheTextInASavCopy) {
   dir.Write("NOTES.TXT", "first\nsecond\n");
   auto editor = Start({"NOTES.TXT"});
