@@ -87,7 +87,6 @@ uint8_t ShowOneHelpFile(EditorState& state, Platform& platform) {
   int error = platform.files.Close(state.helpFile);
   state.helpFileOpen = false;
   if (error != 0) platform.process.RuntimeError(error, "ShowHelpFile");
-  StepBack(state);
   return key;
 }
 
@@ -163,8 +162,13 @@ void ListFiles(EditorState& state, Platform& platform, std::string_view mask) {
 }
 
 void ShowHelpFile(EditorState& state, Platform& platform) {
+  bool shown = false;
   for (;;) {
     uint8_t key = ShowOneHelpFile(state, platform);
+    if (key == 0) break;
+    // However many files were shown, the cursor stays where it was.
+    if (!shown) StepBack(state);
+    shown = true;
     if (key != 7) break;
     // Ctrl-G switches the mode and shows the other file.
     state.graphicsMode = !state.graphicsMode;

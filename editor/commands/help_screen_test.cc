@@ -153,10 +153,13 @@ TEST_F(HelpFileTest, GraphicsModeShowsTheSecondFileAndCtrlGSwitches) {
   EXPECT_FALSE(state.graphicsMode);
   // Leaving with Enter keeps the mode the last file was shown for.
   state.graphicsMode = true;
+  state.column = 4;
   Keys().Type("\x07\r");
   ShowHelpFile(state, platform);
   EXPECT_FALSE(state.graphicsMode);
   EXPECT_TRUE(Keys().Empty());
+  // Two files shown, and still only the one off the column for the cursor to stay.
+  EXPECT_EQ(state.column, 3);
 }
 
 TEST_F(HelpFileTest, TheInstalledFilesServeWhenTheCurrentDirectoryHasNone) {
