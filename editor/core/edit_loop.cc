@@ -359,6 +359,7 @@ enum class Typed { kDone, kRestartLine };
 Typed TypeCharacter(EditorState& state, Platform& platform) {
   uint8_t c = state.lastKey;
   int p = state.column;
+
   int n = static_cast<int>(state.editLine.Length());
   int width = state.fieldWidth;
   state.lastTyped = c;
@@ -512,7 +513,11 @@ void EditLoop(EditorState& state, Platform& platform) {
       if (state.backspaceFlag) state.lastKey = 19;
       state.literalNext = false;
 
+      uint8_t handled = state.lastKey;
       ActOnKey(state, platform);
+      // Only Ctrl-P makes a key literal; an answer asked by a command may
+      // have left the flag behind.
+      if (handled != 16) state.literalNext = false;
       if (IsCharacterCode(state.lastKey) || state.literalNext) {
         if (TypeCharacter(state, platform) == Typed::kRestartLine) {
           restart = true;
@@ -529,7 +534,9 @@ void EditLoop(EditorState& state, Platform& platform) {
         }
         continue;
       }
-      if (!state.fullScreen && (code == 5 || code == 13 || code == 14 || code == 24)) {
+      // A character typed through Ctrl-P never ends an answer.
+      if (!state.fullScreen && !state.literalNext &&
+          (code == 5 || code == 13 || code == 14 || code == 24)) {
         Finish(state, platform);
         return;
       }

@@ -67,6 +67,13 @@ TEST_F(EditLoopAnswerTest, LiteralNextTypesControlCharacters) {
       "[\x10\x1B\r");  // Ctrl-P a, Ctrl-P [, Ctrl-P Esc
   EXPECT_EQ(Answer(11, 20), "\x01\x1B\x1B");
   EXPECT_EQ(state.lastKey, 13);
+  // A literal Enter or Ctrl-N is typed and does not end the answer.
+  Keys().Type(
+      "\x10\r\x10\x0E"
+      "a\r");
+  EXPECT_EQ(Answer(11, 20),
+            "\r\x0E"
+            "a");
 }
 
 TEST_F(EditLoopAnswerTest, WordDeleteAndErase) {
@@ -284,13 +291,64 @@ TEST_F(EditLoopTextTest, CommandKeysReachTheirCommands) {
 TEST_F(EditLoopAnswerTest, TextCommandsDoNothingInAnAnswer) {
   SetText({"line"});
   state.fileName = "MENU.MNU";
-  for (uint8_t code : {uint8_t{11}, uint8_t{12}, uint8_t{17}, uint8_t{30}, uint8_t{29}, uint8_t{2}, uint8_t{1},
-                       uint8_t{6}, uint8_t{18}, uint8_t{3}, uint8_t{15}, uint8_t{255}}) {
+  for (uint8_t code :
+       {uint8_t{11}, uint8_t{12}, uint8_t{17}, uint8_t{30}, uint8_t{29}, uint8_t{2}, uint8_t{1},
+        uint8_t{6}, uint8_t{18}, uint8_t{3}, uint8_t{15}, uint8_t{255}}) {
     Keys().Type("ab").Key(code).Type("c\r");
     EXPECT_EQ(Answer(11, 20), "abc") << int(code);
   }
   EXPECT_EQ(LineAt(1), "line");
   EXPECT_EQ(state.blockBegin, 0);
+}
+
+}  // namespace
+}  // namespace tavik::editor
+
+namespace tavik::editor {
+namespace {
+
+// Thousands of keys of every kind, in a seeded random order, on a text of
+// full and empty lines near the buffer's ends: the loop keeps its limits.
+TEST_F(EditLoopTextTest, RandomKeysKeepTheLimits) {
+  std::vector<uint8_t> singles = {'a', 'Z', ' ', '-', '7', 0xB3, 1,  2,  3,   4,   5,   6,
+                                  8,   9,   11,  12,  13,  14,   16, 17, 18,  19,  20,  22,
+                                  23,  24,  25,  27,  28,  29,   30, 7,  'y', 'n', 'B', 'K'};
+  std::vector<uint8_t> extended = {
+      scan::kUp,       scan::kDown,     scan::kLeft,      scan::kRight,      scan::kPageUp,
+      scan::kPageDown, scan::kCtrlLeft, scan::kCtrlRight, scan::kCtrlPageUp, scan::kCtrlPageDown,
+      scan::kCtrlEnd,  scan::kDelete,   scan::kInsert,    scan::kF2,         scan::kF3,
+      scan::kF6,       scan::kF7,       scan::kF9,        scan::kHome,       scan::kEnd};
+  for (int i = 1; i <= kMaxLines; ++i)
+    state.lines[static_cast<std::size_t>(i)] =
+        i % 3 == 0 ? "" : std::string(static_cast<std::size_t>(i % 80), 'w');
+  uint32_t seed = 2024;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 6; ++round) {
+    // Every other round works near the end of the buffer.
+    if (round % 2 == 1)
+      for (int i = 0; i < 27; ++i) Keys().Wait(1).Extended(scan::kPageDown);
+    for (int i = 0; i < 1500; ++i) {
+      uint32_t r = next();
+      if (r % 4 == 0) {
+        Keys().Wait(1).Extended(extended[next() % extended.size()]);
+      } else {
+        Keys().Wait(1).Key(singles[next() % singles.size()]);
+      }
+    }
+    state.wrapMode = round % 2 == 1;
+    state.rightMargin = static_cast<int16_t>(round == 4 ? 20 : 79);
+    while (!Keys().Empty() && Edit()) {  // leaving starts the text again from line 1
+    }
+    EXPECT_GE(state.currentLine, 1);
+    EXPECT_LE(state.currentLine, kLastEditLine);
+    for (int i = 1; i <= kMaxLines; ++i)
+      ASSERT_LE(state.lines[static_cast<std::size_t>(i)].Length(), 79u);
+    EXPECT_GE(CursorRow(), 1);
+    EXPECT_LE(CursorRow(), kStatusRow);
+  }
 }
 
 }  // namespace
