@@ -339,7 +339,7 @@ TEST_F(EditLoopTextTest, RandomKeysKeepTheLimits) {
       }
     }
     state.wrapMode = round % 2 == 1;
-    state.rightMargin = static_cast<int16_t>(round == 4 ? 20 : 79);
+    state.rightMargin = static_cast<int16_t>(round == 4 ? 20 : round == 5 ? 1 : 79);
     while (!Keys().Empty() && Edit()) {  // leaving starts the text again from line 1
     }
     EXPECT_GE(state.currentLine, 1);
@@ -349,6 +349,48 @@ TEST_F(EditLoopTextTest, RandomKeysKeepTheLimits) {
     EXPECT_GE(CursorRow(), 1);
     EXPECT_LE(CursorRow(), kStatusRow);
   }
+}
+
+}  // namespace
+}  // namespace tavik::editor
+
+namespace tavik::editor {
+namespace {
+
+// Random keys in answers of every width the editor asks: each answer ends
+// with what fits its field, and the screen never scrolls.
+TEST_F(EditLoopAnswerTest, RandomKeysInAnswers) {
+  std::vector<uint8_t> singles = {'a', 'Z', ' ', '.', 0xB3, 1,  2,  4,  8, 9,
+                                  16,  19,  20,  25,  7,    23, 22, 13, 27};
+  std::vector<uint8_t> extended = {scan::kLeft,   scan::kRight, scan::kDelete,
+                                   scan::kInsert, scan::kHome,  scan::kF9,
+                                   scan::kF7,     scan::kUp,    scan::kF6};
+  platform.screen.WriteDirect(1, 1, "top", 7);
+  uint32_t seed = 77;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  struct Field {
+    int column;
+    int width;
+  };
+  for (int round = 0; round < 60; ++round) {
+    Field field = std::vector<Field>{
+        {26, 60}, {44, 14}, {13, 2}, {29, 20}}[static_cast<std::size_t>(round % 4)];
+    for (int i = 0; i < 40; ++i) {
+      if (next() % 4 == 0) {
+        Keys().Extended(extended[next() % extended.size()]);
+      } else {
+        Keys().Key(singles[next() % singles.size()]);
+      }
+    }
+    Keys().Key(13).Key(13);  // an end, even after a Ctrl-P
+    std::string answer = Answer(field.column, field.width);
+    EXPECT_LE(answer.size(), static_cast<std::size_t>(field.width));
+    while (!Keys().Empty()) Keys().ReadKey();
+  }
+  EXPECT_EQ(Row(1), "top");
 }
 
 }  // namespace
