@@ -139,8 +139,12 @@ void SaveText(EditorState& state, Platform& platform) {
     ShowStatus(state, platform, "Save as " + state.fileName.Str() + "? ");
     AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
     if (state.lastKey == 'N') {
+      // A file name is typed in letters, as in the other prompts for names.
+      bool graphics = state.graphicsMode;
+      state.graphicsMode = false;
       std::string answer =
           AskAnswer(state, platform, "Name of file to which text is to be saved: ", 44, 14);
+      state.graphicsMode = graphics;
       if (answer.empty()) {
         state.lastKey = 'N';
         return;

@@ -183,6 +183,14 @@ TEST_F(SaveTextTest, AnsweringNAsksForAnotherName) {
   EXPECT_EQ(test.ReadFile("NEW.MNU"), "TEXT\r\n");
   EXPECT_FALSE(test.FileExists("MENU.MNU"));
 
+  // The name is typed in letters even in graphics mode.
+  state.graphicsMode = true;
+  Keys().Type("n").Type("abc.mnu\r");
+  Save("MENU.MNU");
+  EXPECT_EQ(state.fileName, "ABC.MNU");
+  EXPECT_TRUE(state.graphicsMode);
+  state.graphicsMode = false;
+
   // An empty name saves nothing.
   Keys().Type("n\r");
   Save("MENU.MNU");
