@@ -269,7 +269,10 @@ void Terminal::State::Wait(int milliseconds, bool untilKey) {
         CollectKeys();
         continue;
       }
-      if (timeout < 0 || escapeLeft < timeout) timeout = escapeLeft;
+      // Past the deadline of a real wait, the Esc is still given its time.
+      if (timeout < 0 || escapeLeft < timeout || (timeout == 0 && milliseconds > 0)) {
+        timeout = escapeLeft;
+      }
     }
     struct pollfd fds[2] = {{options.inputFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     int ready = poll(fds, wakeRead >= 0 ? 2 : 1, timeout);

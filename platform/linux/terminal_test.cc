@@ -126,6 +126,11 @@ TEST_F(TerminalTest, EveryWaitShowsTheScreenFirst) {
   terminal_->Sleep(1);
   EXPECT_EQ(Output(), "!");
   EXPECT_EQ(terminal_->BytesWritten(), bytes + 1);
+  // Long work that only polls the keyboard still shows its progress.
+  screen_.Write("?");
+  usleep(35 * 1000);
+  EXPECT_FALSE(terminal_->KeyPressed());
+  EXPECT_EQ(Output(), "?");
 }
 
 TEST_F(TerminalTest, ChildGetsTheNormalModeAndItsOutputStays) {

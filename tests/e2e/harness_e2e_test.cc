@@ -24,5 +24,22 @@ TEST(HarnessE2e, TypesReadsTheScreenAndTheExitCode) {
   EXPECT_EQ(shell.WaitForExit(), 7);
 }
 
+TEST(HarnessE2e, ColoursAndCopiedFiles) {
+  TempDirectory source;
+  source.Write("SUB/NOTE.TXT", "note");
+  TempDirectory copy;
+  copy.CopyFrom(source.Path());
+  EXPECT_EQ(copy.Read("SUB/NOTE.TXT"), "note");
+  EXPECT_EQ(copy.Read("MISSING"), std::nullopt);
+
+  TmuxSession shell(
+      {"sh", "-c", "printf 'plain \\033[1;93;44mbright\\033[0m \\033[7mrev\\033[m\\n'; read x"});
+  ASSERT_TRUE(shell.WaitForText("rev"));
+  EXPECT_EQ(shell.ColoursAt("plain"), std::set<int>{});
+  EXPECT_EQ(shell.ColoursAt("bright"), (std::set<int>{1, 93, 44}));
+  EXPECT_EQ(shell.ColoursAt("rev"), std::set<int>{7});
+  EXPECT_EQ(shell.ColoursAt("absent"), std::set<int>{-1});
+}
+
 }  // namespace
 }  // namespace tavik::e2e

@@ -15,50 +15,6 @@
 namespace tavik::e2e {
 namespace {
 
-// The SGR parameters in force where `text` begins in a capture with colours:
-// the foreground, the background (when not the terminal's own) and the
-// flags such as 1 bold, 5 blink and 7 reverse, followed from the start.
-std::set<int> SgrBefore(const std::string& capture, const std::string& text) {
-  std::size_t at = capture.find(text);
-  if (at == std::string::npos) return {-1};
-  int foreground = 0, background = 0;
-  std::set<int> flags;
-  for (std::size_t i = 0; (i = capture.find("\x1b[", i)) != std::string::npos && i < at;) {
-    i += 2;
-    std::size_t end = capture.find_first_not_of("0123456789;", i);
-    if (end == std::string::npos || capture[end] != 'm') continue;
-    std::string parameters = capture.substr(i, end - i) + ";";
-    int n = 0;
-    for (char c : parameters) {
-      if (c != ';') {
-        n = n * 10 + (c - '0');
-        continue;
-      }
-      if (n == 0) {
-        foreground = background = 0;
-        flags.clear();
-      } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
-        foreground = n;
-      } else if (n == 39) {
-        foreground = 0;
-      } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
-        background = n;
-      } else if (n == 49) {
-        background = 0;
-      } else if (n >= 21 && n <= 29) {
-        flags.erase(n == 22 ? 1 : n - 20);
-      } else {
-        flags.insert(n);
-      }
-      n = 0;
-    }
-    i = end;
-  }
-  if (foreground != 0) flags.insert(foreground);
-  if (background != 0) flags.insert(background);
-  return flags;
-}
-
 class TermtestE2e : public ::testing::Test {
  protected:
   std::unique_ptr<TmuxSession> Start(SessionOptions options = {}) {
@@ -108,7 +64,7 @@ TEST_F(TermtestE2e, ColoursAsTheSettingsAsk) {
     auto session =
         std::make_unique<TmuxSession>(std::vector<std::string>{TermtestProgram()}, options);
     ASSERT_TRUE(session->WaitForText("No key yet")) << c.name;
-    EXPECT_EQ(SgrBefore(session->ScreenWithColours(), c.text), c.sgr) << c.name;
+    EXPECT_EQ(session->ColoursAt(c.text), c.sgr) << c.name;
   }
 }
 
@@ -153,6 +109,13 @@ TEST_F(TermtestE2e, EscThenALetterLaterIsTwoKeys) {
   ASSERT_TRUE(termtest->WaitForRow(20, "Key 3: 00 3B"));
   termtest->SendBytes("\x1b[1;5D");
   ASSERT_TRUE(termtest->WaitForRow(20, "Key 4: 00 73"));
+}
+
+TEST_F(TermtestE2e, PastedTextIsTextEvenWithEscapes) {
+  auto termtest = Start();
+  termtest->Paste("x\x1b[Bz");
+  ASSERT_TRUE(termtest->WaitForRow(20, "Key 4: 7A"));
+  EXPECT_EQ(termtest->Row(21), " 78 5B 42 7A");
 }
 
 TEST_F(TermtestE2e, ChildOutputStaysOnTheScreen) {

@@ -90,12 +90,16 @@ int main() {
   while (true) {
     uint8_t key = terminal.ReadKey();
     std::string shown = Hex(key);
-    if (key == 0) shown += " " + Hex(terminal.ReadKey());
+    if (key == 0) {
+      shown += ' ';
+      shown += Hex(terminal.ReadKey());
+    }
     ++count;
     std::string line = "Key " + std::to_string(count) + ": " + shown;
     line.resize(40, ' ');
     screen.WriteDirect(kKeyRow, 1, line, 0x07);
-    history = (history + " " + shown);
+    history += ' ';
+    history += shown;
     if (history.size() > 79) history.erase(0, history.size() - 79);
     std::string historyLine = history;
     historyLine.resize(80, ' ');

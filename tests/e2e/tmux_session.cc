@@ -125,6 +125,10 @@ std::optional<std::string> TempDirectory::Read(std::string_view relativePath) co
   return ReadWholeFile((fs::path(path_) / relativePath).string());
 }
 
+void TempDirectory::CopyFrom(const std::string& directory) const {
+  fs::copy(directory, path_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions options)
     : directory_(MakeTempDirectory("tavik-tmux-")), socket_(directory_ + "/socket") {
   std::vector<std::string> argv = {"env"};
@@ -197,6 +201,11 @@ void TmuxSession::SendText(std::string_view text) {
   Tmux({"send-keys", "-t", "e2e", "-l", std::string(text)});
 }
 
+void TmuxSession::Paste(std::string_view text) {
+  Tmux({"set-buffer", "-b", "e2e", "--", std::string(text)});
+  Tmux({"paste-buffer", "-p", "-d", "-b", "e2e", "-t", "e2e"});
+}
+
 void TmuxSession::SendBytes(std::string_view bytes) {
   std::vector<std::string> arguments = {"send-keys", "-t", "e2e", "-H"};
   static const char* digits = "0123456789abcdef";
@@ -223,6 +232,49 @@ std::string TmuxSession::Row(int row) const {
 
 std::string TmuxSession::ScreenWithColours() const {
   return Tmux({"capture-pane", "-p", "-e", "-t", "e2e"});
+}
+
+// The escape sequences of the capture are followed from its start up to the text.
+std::set<int> TmuxSession::ColoursAt(std::string_view text) const {
+  std::string capture = ScreenWithColours();
+  std::size_t at = capture.find(text);
+  if (at == std::string::npos) return {-1};
+  int foreground = 0, background = 0;
+  std::set<int> flags;
+  for (std::size_t i = 0; (i = capture.find("\x1b[", i)) != std::string::npos && i < at;) {
+    i += 2;
+    std::size_t end = capture.find_first_not_of("0123456789;", i);
+    if (end == std::string::npos || capture[end] != 'm') continue;
+    std::string parameters = capture.substr(i, end - i) + ";";
+    int n = 0;
+    for (char c : parameters) {
+      if (c != ';') {
+        n = n * 10 + (c - '0');
+        continue;
+      }
+      if (n == 0) {
+        foreground = background = 0;
+        flags.clear();
+      } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
+        foreground = n;
+      } else if (n == 39) {
+        foreground = 0;
+      } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
+        background = n;
+      } else if (n == 49) {
+        background = 0;
+      } else if (n >= 21 && n <= 29) {
+        flags.erase(n == 22 ? 1 : n - 20);
+      } else {
+        flags.insert(n);
+      }
+      n = 0;
+    }
+    i = end;
+  }
+  if (foreground != 0) flags.insert(foreground);
+  if (background != 0) flags.insert(background);
+  return flags;
 }
 
 TmuxSession::Cursor TmuxSession::CursorState() const {

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,8 @@ class TempDirectory {
   void Write(std::string_view relativePath, std::string_view bytes) const;
   // A file's bytes; nullopt when it does not exist.
   std::optional<std::string> Read(std::string_view relativePath) const;
+  // Copies the files and folders of `directory` in (e.g. DemoDirectory()).
+  void CopyFrom(const std::string& directory) const;
 
  private:
   std::string path_;
@@ -81,10 +84,14 @@ class TmuxSession {
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  // tmux key names, one key each: "Up", "F10", "Enter", "Escape", "M-x", "C-Left", "a".
+  // tmux key names, one key each: "Up", "F10", "Enter", "Escape", "M-x", "C-Left", "a";
+  // Insert is "IC", Delete "DC", PgUp "PPage", PgDn "NPage", Backspace "BSpace".
   void SendKeys(std::initializer_list<std::string_view> keys);
   // Literal text, each character typed as itself (UTF-8 stays UTF-8).
   void SendText(std::string_view text);
+  // Pastes the text as a terminal does (marked as a paste when the program
+  // asked for that).
+  void Paste(std::string_view text);
   // Raw bytes as a terminal sends them, for sequences tmux has no name for.
   void SendBytes(std::string_view bytes);
 
@@ -94,6 +101,11 @@ class TmuxSession {
   std::string Row(int row) const;
   // The screen with the colours and attributes as SGR escape sequences (capture-pane -e).
   std::string ScreenWithColours() const;
+  // The SGR codes in force where `text` first shows: the foreground (30-37,
+  // 90-97) and background (40-47, 100-107) unless the terminal's own, and
+  // 1 bold, 5 blink, 7 reverse. {-1} when the text is not on the screen.
+  // E.g. {93, 44} for yellow on blue (PC attribute 0x1E), {30, 47} for 0x70.
+  std::set<int> ColoursAt(std::string_view text) const;
   // The cursor's 1-based column and row, and whether it is shown.
   struct Cursor {
     int column = 0;
