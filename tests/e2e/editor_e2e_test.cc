@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,9 @@ TEST_F(EditorE2eTest, TypeMovePageAndSave) {
   ASSERT_TRUE(editor->WaitForRow(25, StatusLine(1, 1)));
   EXPECT_EQ(editor->Row(1), "line 1");
   EXPECT_EQ(editor->Row(24), "line 24");
+  // The status row in reverse video (black on light grey), the text in normal.
+  EXPECT_EQ(editor->ColoursAt("F9=eraseLine"), (std::set<int>{30, 47}));
+  EXPECT_EQ(editor->ColoursAt("line 24"), (std::set<int>{37, 40}));
 
   editor->SendKeys({"Insert"});
   editor->SendText("new ");
