@@ -224,7 +224,7 @@ void Right(EditorState& state, Platform& platform) {
   if (atEdge) CursorStays(state);
 }
 
-// Step 8 of a turn: acts on the code of the key.
+// Acts on the code of the key, the middle of every turn.
 void ActOnKey(EditorState& state, Platform& platform) {
   bool full = state.fullScreen;
   switch (state.lastKey) {
@@ -355,7 +355,7 @@ bool IsCharacterCode(uint8_t c) { return c >= 32 && c != 253 && c != 255; }
 
 enum class Typed { kDone, kRestartLine };
 
-// Step 9 of a turn: types the character at the cursor.
+// Types the character at the cursor.
 Typed TypeCharacter(EditorState& state, Platform& platform) {
   uint8_t c = state.lastKey;
   int p = state.column;
@@ -386,7 +386,7 @@ Typed TypeCharacter(EditorState& state, Platform& platform) {
   return Typed::kDone;
 }
 
-// Step 10: the cursor to its place; a blank or control character at the end
+// The end of a turn: the cursor to its place; a blank or control character at the end
 // of the line and right of the cursor goes, one a turn.
 void EndTurn(EditorState& state, Platform& platform) {
   PlaceCursor(state, platform);
