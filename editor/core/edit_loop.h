@@ -13,7 +13,7 @@ void StoreLine(EditorState& state);
 // Asks an answer on the status row: the question, the cursor at `answerColumn`,
 // `width` characters at most; returns the answer (`lastKey` the ending key).
 // `fullScreen` and the editing position are kept around the call.
-std::string AskAnswer(EditorState& state, Platform& platform, std::string_view question, int answerColumn,
-                      int width);
+std::string AskAnswer(EditorState& state, Platform& platform, std::string_view question,
+                      int answerColumn, int width);
 
 }  // namespace tavik::editor

@@ -23,5 +23,11 @@ void SaveScreen(EditorState& state, Platform& platform);
 void RestoreScreen(EditorState& state, Platform& platform);
 void TogglePrinterEcho(EditorState& state, Platform& platform);
 void OpenEchoChannel(EditorState& state, Platform& platform);
+// Writes text at the cursor showing every byte as its glyph (a tab or a bell
+// read from a file is shown, not obeyed). Never wraps or scrolls: what would
+// pass column 80 is not shown, and the cursor stops there.
+void WriteGlyphs(Platform& platform, std::string_view text);
+// The same, then a line end (carriage return and line feed).
+void WriteGlyphLine(Platform& platform, std::string_view text);
 
 }  // namespace tavik::editor

@@ -29,6 +29,9 @@ struct EditorState {
   // Start-up and file selection.
   uint16_t videoSegment = 0;  // 0xB800, 0xB000, or 0 when none was found
   Text<62> startDirectory;
+  // The whole start directory, for going back to it: a Linux path can be
+  // longer than the 62 characters shown.
+  std::string startPath;
   Text<80> commandLineName;
   bool commandLineTaken = false;
   Text<80> fileName;

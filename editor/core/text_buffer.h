@@ -12,7 +12,12 @@ namespace tavik::editor {
 uint8_t LoadText(EditorState& state, Platform& platform);
 // The save command.
 void SaveText(EditorState& state, Platform& platform);
-void CopyFile(EditorState& state, Platform& platform, std::string_view source, std::string_view destination);
+void CopyFile(EditorState& state, Platform& platform, std::string_view source,
+              std::string_view destination);
+// After a lost terminal: writes the buffer as the save would, to the file's
+// name with ".SAV" appended, in the current directory (the file's own). No
+// question, no messages; a failure only leaves the copy unwritten.
+void SaveRescueCopy(EditorState& state, Platform& platform);
 // The highest line number from `from` to kMaxLines that is not empty; 0 when none.
 int LastTextLine(const EditorState& state, int from = 1);
 

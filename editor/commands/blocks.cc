@@ -1,0 +1,323 @@
+// Line blocks: mark, hide, erase, copy, move, write, read; and the page
+// drawing they use. Copy and move stage the block through BLOCK.$$$ in the
+// current directory, which lives only for the one command.
+#include "editor/commands/blocks.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editor/commands/key_translation.h"
+#include "editor/core/edit_loop.h"
+#include "editor/core/editor_screen.h"
+#include "editor/core/text_buffer.h"
+#include "platform/text_reader.h"
+
+namespace tavik::editor {
+
+namespace {
+
+constexpr std::string_view kScratchName = "BLOCK.$$$";
+
+Line& LineAt(EditorState& state, int line) { return state.lines[static_cast<std::size_t>(line)]; }
+
+int PageTop(int line) { return (line - 1) / kPageHeight * kPageHeight + 1; }
+
+void Check(Platform& platform, int error, const char* operation) {
+  if (error != 0) platform.process.RuntimeError(error, operation);
+}
+
+// Lines `from`..kMaxLines-count move down by `count`; the last `count` lines
+// of the buffer are lost.
+void OpenLines(EditorState& state, int from, int count) {
+  for (int i = kMaxLines; i >= from + count; --i) LineAt(state, i) = LineAt(state, i - count);
+}
+
+// Lines after the block move up over it; the last `count` lines keep their text.
+void CloseLines(EditorState& state, int from, int count) {
+  for (int i = from; i <= kMaxLines - count; ++i) LineAt(state, i) = LineAt(state, i + count);
+}
+
+void WriteBlockLines(EditorState& state, Platform& platform, FileHandle handle) {
+  for (int i = state.blockBegin; i <= state.blockEnd; ++i) {
+    std::string line(LineAt(state, i).View());
+    line += "\r\n";
+    Check(platform, platform.files.Write(handle, line), "WriteBlock");
+  }
+}
+
+// Writes the block to the scratch file and reads it back. The lines come back
+// exactly as they were written, split at the CR LF written after each: a line
+// holding a lone CR, a line feed or Ctrl-Z (which the editor shows as glyphs)
+// must not end the copy early.
+std::vector<std::string> StageBlock(EditorState& state, Platform& platform) {
+  Files& files = platform.files;
+  FileHandle handle = -1;
+  Check(platform, files.Create(kScratchName, handle), "CreateBlockFile");
+  WriteBlockLines(state, platform, handle);
+  Check(platform, files.Close(handle), "CloseBlockFile");
+
+  Check(platform, files.Open(kScratchName, OpenMode::kRead, handle), "OpenBlockFile");
+  std::string bytes;
+  std::array<uint8_t, 512> buffer{};
+  for (;;) {
+    std::size_t count = 0;
+    Check(platform, files.Read(handle, buffer, count), "ReadBlockFile");
+    if (count == 0) break;
+    bytes.append(reinterpret_cast<const char*>(buffer.data()), count);
+  }
+  Check(platform, files.Close(handle), "CloseBlockFile");
+  Check(platform, files.Delete(kScratchName), "DeleteBlockFile");
+
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(start, std::min<std::size_t>(end - start, kMaxLineLength)));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Puts the staged lines into lines `at`.. (no further than the last line).
+void PlaceLines(EditorState& state, int at, const std::vector<std::string>& lines) {
+  int count = static_cast<int>(lines.size());
+  for (int k = 0; k < count && at + k <= kMaxLines; ++k)
+    LineAt(state, at + k) = lines[static_cast<std::size_t>(k)];
+}
+
+void UpdateDefined(EditorState& state) {
+  state.blockDefined =
+      state.blockBegin > 0 && state.blockEnd > 0 && state.blockBegin <= state.blockEnd;
+}
+
+void Mark(EditorState& state, Platform& platform, int cursorLine) {
+  state.blockShown = true;
+  ShowPage(state, platform, cursorLine);
+  UpdateDefined(state);
+  if (state.blockDefined) ShowBlock(state, platform);
+}
+
+void EraseBlock(EditorState& state, Platform& platform, int cursorLine) {
+  int n = state.blockEnd - state.blockBegin + 1;
+  state.blockShown = false;
+  CloseLines(state, state.blockBegin, n);
+  for (int i = kMaxLines + 1 - n; i <= kMaxLines; ++i) LineAt(state, i).Clear();
+  ShowPage(state, platform, cursorLine);
+  state.blockBegin = 0;
+  state.blockEnd = 0;
+  state.blockDefined = false;
+}
+
+// The copy goes in before the cursor line, which then shows its first line.
+void CopyBlock(EditorState& state, Platform& platform, int cursorLine) {
+  int n = state.blockEnd - state.blockBegin + 1;
+  std::vector<std::string> staged = StageBlock(state, platform);
+  state.blockShown = false;
+  if (cursorLine + n <= kMaxLines) OpenLines(state, cursorLine, n);
+  PlaceLines(state, cursorLine, staged);
+  ShowPage(state, platform, cursorLine);
+  if (cursorLine < state.blockBegin) {
+    state.blockBegin = static_cast<int16_t>(state.blockBegin + n);
+    state.blockEnd = static_cast<int16_t>(state.blockEnd + n);
+  }
+}
+
+void MoveBlock(EditorState& state, Platform& platform, int cursorLine) {
+  int n = state.blockEnd - state.blockBegin + 1;
+  std::vector<std::string> staged = StageBlock(state, platform);
+  state.blockShown = false;
+  CloseLines(state, state.blockBegin, n);
+  // The cursor's line counted after the removal: a block moved down lands
+  // directly above the line the cursor was on.
+  int target = cursorLine > state.blockEnd ? cursorLine - n : cursorLine;
+  // With the cursor inside a block near the end of the buffer the block would
+  // run past the last line; it goes in at the very end instead, where only
+  // the stale copies of the last lines left by the removal are overwritten.
+  target = std::min(target, kMaxLines - n + 1);
+  if (target + n <= kMaxLines) OpenLines(state, target, n);
+  PlaceLines(state, target, staged);
+  // The page of the cursor line is shown, so that screen and cursor agree;
+  // the cursor line keeps its text when the block moved down.
+  ShowPage(state, platform, cursorLine);
+  state.blockEnd = static_cast<int16_t>(target + (state.blockEnd - state.blockBegin));
+  state.blockBegin = static_cast<int16_t>(target);
+}
+
+// An Esc or F6 that ended the name is kept for the editing loop.
+void WriteBlock(EditorState& state, Platform& platform) {
+  std::string name = AskAnswer(state, platform, "Name of file to write to: ", 27, 50);
+  uint8_t endingKey = state.lastKey;
+  if (name.empty()) return;
+  Files& files = platform.files;
+  FileHandle handle = -1;
+  if (files.Open(name, OpenMode::kRead, handle) == 0) {
+    files.Close(handle);
+    ShowStatus(state, platform, name + " already exists -- overwrite it? ");
+    AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
+    bool overwrite = state.lastKey == 'Y';
+    state.lastKey = endingKey;
+    if (!overwrite) return;
+  }
+  // The old file stays whole until the new one is complete.
+  Check(platform, files.CreateReplacement(name, handle), "WriteBlock");
+  WriteBlockLines(state, platform, handle);
+  Check(platform, files.Close(handle), "WriteBlock");
+  state.lastKey = endingKey;
+}
+
+// The file's lines go in before the cursor line; no more than reach line 637.
+void ReadBlock(EditorState& state, Platform& platform, int cursorLine) {
+  std::string name = AskAnswer(state, platform, "Name of file to read: ", 23, 50);
+  if (!name.empty()) {
+    Files& files = platform.files;
+    FileHandle handle = -1;
+    if (files.Open(name, OpenMode::kRead, handle) != 0) {
+      platform.screen.WriteChar(7);
+      ShowStatus(state, platform, name + " does not exist ");
+      platform.clock.Delay(3000);
+    } else {
+      TextReader reader(files, platform.process);
+      reader.Attach(handle);
+      int i = cursorLine;
+      while (!reader.AtEnd() && i < kMaxLines) {
+        ShowStatus(state, platform, "Reading line " + DecimalText(i - cursorLine + 1));
+        reader.SkipLine();
+        ++i;
+      }
+      int n = i - cursorLine;
+      int64_t position = 0;
+      Check(platform, files.Seek(handle, 0, SeekFrom::kStart, position), "ReadBlock");
+      reader.Detach();
+      reader.Attach(handle);
+      if (cursorLine + n <= kMaxLines) OpenLines(state, cursorLine, n);
+      for (int j = cursorLine; j < cursorLine + n; ++j)
+        reader.ReadLine(LineAt(state, j), kMaxLineLength);
+      Check(platform, files.Close(handle), "ReadBlock");
+    }
+  }
+  ShowPage(state, platform, cursorLine);
+}
+
+void SaveFromBlockMenu(EditorState& state, Platform& platform) {
+  bool fullScreen = state.fullScreen;
+  state.fullScreen = false;
+  SaveText(state, platform);
+  state.fullScreen = fullScreen;
+}
+
+}  // namespace
+
+void BlockCommand(EditorState& state, Platform& platform) {
+  bool graphics = state.graphicsMode;
+  state.graphicsMode = false;
+  StoreLine(state);
+  int fieldWidth = state.fieldWidth;
+  int fieldOrigin = state.fieldOrigin;
+  int cursorLine = state.currentLine;
+  int column = state.column;
+  CursorState cursor = platform.screen.SaveCursor();
+
+  ShowStatus(state, platform,
+             "press (B)loc(K), (H)ide, mo(V)e, (C)opy, (Y)erase, (R)ead/(W)rite a block ");
+  uint8_t key = UpperCase(platform.keyboard.ReadKey());
+  // A two-byte key is no answer; its second byte is dropped with it rather
+  // than typed into the text.
+  if (key == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
+  if (key < 32) key = static_cast<uint8_t>(key + 64);
+
+  switch (key) {
+    case 'B':
+      state.blockBegin = static_cast<int16_t>(cursorLine);
+      Mark(state, platform, cursorLine);
+      break;
+    case 'K':
+      state.blockEnd = static_cast<int16_t>(cursorLine);
+      Mark(state, platform, cursorLine);
+      break;
+    case 'H':
+      if (!state.blockDefined) break;
+      state.blockShown = !state.blockShown;
+      ShowBlock(state, platform);
+      break;
+    case 'Y':
+      if (state.blockDefined) EraseBlock(state, platform, cursorLine);
+      break;
+    case 'C':
+      if (state.blockDefined) CopyBlock(state, platform, cursorLine);
+      break;
+    case 'V':
+      if (state.blockDefined) MoveBlock(state, platform, cursorLine);
+      break;
+    case 'W':
+      if (state.blockDefined) WriteBlock(state, platform);
+      break;
+    case 'R':
+      ReadBlock(state, platform, cursorLine);
+      break;
+    case 'S':
+      SaveFromBlockMenu(state, platform);
+      break;
+    case 'Q':
+      state.lastKey = 27;
+      break;
+    case 'D':
+      state.lastKey = 28;
+      break;
+    default:
+      break;
+  }
+
+  ShowStatusLine(state, platform);
+  state.currentLine = cursorLine;
+  state.column = column;
+  state.fieldWidth = fieldWidth;
+  state.fieldOrigin = fieldOrigin;
+  platform.screen.RestoreCursor(cursor);
+  StepBack(state);
+  state.editLine = LineAt(state, cursorLine);
+  if (state.lastKey != 27 && state.lastKey != 28) state.lastKey = 0;
+  state.graphicsMode = graphics;
+}
+
+void ShowPage(EditorState& state, Platform& platform, int line) {
+  platform.screen.ClearWindow();
+  int top = PageTop(line);
+  for (int i = top; i < top + kPageHeight; ++i) {
+    if (i <= kMaxLines) {
+      WriteGlyphLine(platform, LineAt(state, i).View());
+    } else {
+      WriteGlyphLine(platform, {});
+    }
+  }
+}
+
+void ShowBlock(EditorState& state, Platform& platform) {
+  if (state.blockBegin > state.blockEnd) return;
+  TextScreen& screen = platform.screen;
+  CursorState cursor = screen.SaveCursor();
+  if (state.blockShown) {
+    ReverseVideo(state, platform);
+  } else {
+    NormalVideo(state, platform);
+  }
+  int top = PageTop(state.currentLine);
+  int bottom = top + kPageHeight - 1;
+  auto writeLines = [&](int first, int last) {
+    screen.GotoXY(1, first - top + 1);
+    for (int i = first; i <= last; ++i) WriteGlyphLine(platform, LineAt(state, i).View());
+  };
+  int begin = state.blockBegin;
+  int end = state.blockEnd;
+  if (begin > 0 && PageTop(begin) == top) {
+    writeLines(begin, std::min(end, bottom));
+  } else if (end > 0 && PageTop(end) == top) {
+    writeLines(top, end);
+  }
+  if (begin > 0 && end > 0 && PageTop(begin) < top && top < PageTop(end)) writeLines(top, bottom);
+  NormalVideo(state, platform);
+  screen.RestoreCursor(cursor);
+}
+
+}  // namespace tavik::editor

@@ -1,0 +1,138 @@
+// Printing the text from the cursor line on the printer LPT1, with the left
+// margin that ".LM" lines inside the text set; and one DOS command run
+// through the command interpreter.
+#include "editor/commands/print_and_dos.h"
+
+#include <string>
+
+#include "editor/commands/key_translation.h"
+#include "editor/core/edit_loop.h"
+#include "editor/core/editor_screen.h"
+#include "editor/core/editor_text.h"
+#include "editor/core/text_buffer.h"
+
+namespace tavik::editor {
+
+namespace {
+
+constexpr std::string_view kEnterSymbol = "<\xC4\xD9";
+
+// ".LM" and up to three more characters set the margin; a longer line, or
+// ".LM" alone, is ordinary text.
+bool IsMarginCommand(std::string_view line) {
+  return line.size() >= 4 && line.size() <= 6 && UpperCaseText(line.substr(0, 3)) == ".LM";
+}
+
+// Reads a waiting key and tells whether it was Esc; a two-byte key goes whole.
+bool EscapeWaiting(Platform& platform) {
+  if (!platform.keyboard.KeyPressed()) return false;
+  uint8_t key = platform.keyboard.ReadKey();
+  if (key == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
+  return key == 27;
+}
+
+void PrintLines(EditorState& state, Platform& platform, int last) {
+  Files& files = platform.files;
+  FileHandle printer = -1;
+  int error = files.Open("LPT1", OpenMode::kWrite, printer);
+  if (error != 0) platform.process.RuntimeError(error, "PrintText");
+  for (int i = state.currentLine; i <= last; ++i) {
+    ShowStatus(state, platform, "Printing line " + DecimalText(i) + "   Press ESC to stop ");
+    std::string_view line = state.lines[static_cast<std::size_t>(i)].View();
+    if (IsMarginCommand(line)) {
+      int width = NumberOfText(TrimToDigits(line.substr(3)));
+      state.printMargin = std::string(width > 0 ? static_cast<std::size_t>(width) : 0, ' ');
+    } else {
+      std::string printed(state.printMargin.View());
+      printed += line;
+      printed += "\r\n";
+      error = files.Write(printer, printed);
+      if (error != 0) platform.process.RuntimeError(error, "PrintText");
+    }
+    if (EscapeWaiting(platform)) break;
+  }
+  // Closing the device hands the document to the printer.
+  error = files.Close(printer);
+  if (error != 0) platform.process.RuntimeError(error, "PrintText");
+}
+
+// The line input of the status row: characters echoed, Backspace takes the
+// last one back, Enter ends; at most 80 characters.
+std::string ReadCommandLine(Platform& platform) {
+  std::string line;
+  for (;;) {
+    uint8_t key = platform.keyboard.ReadKey();
+    if (key == 13) return line;
+    if (key == 0) {
+      if (platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
+    } else if (key == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        platform.screen.Write("\b \b");
+      }
+    } else if (key >= 32 && line.size() < 80) {
+      line.push_back(static_cast<char>(key));
+      platform.screen.WriteChar(key);
+    }
+  }
+}
+
+}  // namespace
+
+void PrintText(EditorState& state, Platform& platform) {
+  if (state.fileName.Empty()) {
+    state.lastKey = 0;
+    return;
+  }
+  // The cursor line may hold typing not yet in the buffer; inside an answer
+  // field `editLine` is the answer and must stay out of the text.
+  if (state.fullScreen) StoreLine(state);
+  state.printMargin.Clear();
+  CursorState cursor = platform.screen.SaveCursor();
+  ShowStatus(state, platform,
+             "You want to print " + state.fileName.Str() + ", beginning with current line? ");
+  AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
+  if (state.lastKey == 'Y') {
+    int last = LastTextLine(state, state.currentLine);
+    if (last != 0) PrintLines(state, platform, last);
+  }
+  platform.screen.RestoreCursor(cursor);
+  StepBack(state);
+  state.lastKey = 0;
+}
+
+void RunDosCommand(EditorState& state, Platform& platform) {
+  SaveScreen(state, platform);
+  ShowStatus(state, platform, "DOS command: ");
+  std::string command = ReadCommandLine(platform);
+  if (!command.empty()) {
+    TextScreen& screen = platform.screen;
+    screen.GotoXY(1, 1);
+    screen.ClearWindow();
+    // Whether the interpreter could be started is not examined: the pause
+    // follows either way.
+    platform.interpreter.Execute({"C:\\COMMAND.COM", "/C " + command, {}});
+    screen.WriteLine();
+    ShowStatus(state, platform, std::string("To continue, press ") + std::string(kEnterSymbol));
+    for (;;) {
+      uint8_t key = platform.keyboard.ReadKey();
+      if (key == 0 && platform.keyboard.KeyPressed()) {
+        platform.keyboard.ReadKey();
+        continue;
+      }
+      if (key == 13 || key == 27 || key == 22 || key == 28) break;
+    }
+    // What the command wrote is on the terminal but not in the screen's
+    // cells. A blank frame in black on black wipes it, so that the restored
+    // screen is painted whole and no output shows through its blanks.
+    screen.SetAttribute(0x00);
+    screen.ClearWindow();
+    platform.clock.Delay(0);
+    NormalVideo(state, platform);
+  }
+  RestoreScreen(state, platform);
+  StepBack(state);
+  state.lastKey = 0;
+}
+
+}  // namespace tavik::editor

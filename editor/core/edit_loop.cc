@@ -1,0 +1,576 @@
+// The editing loop: each turn reads a key, has it translated, acts on the
+// code, types it when it is a character, and tests whether the loop ends. The
+// same loop edits the whole text (full screen) and every answer typed on the
+// status row.
+#include "editor/core/edit_loop.h"
+
+#include <algorithm>
+#include <string>
+
+#include "editor/commands/blocks.h"
+#include "editor/commands/find.h"
+#include "editor/commands/help_screen.h"
+#include "editor/commands/key_translation.h"
+#include "editor/commands/wrap.h"
+#include "editor/core/editor_screen.h"
+#include "editor/core/editor_text.h"
+#include "editor/core/moves.h"
+#include "platform/text.h"
+#include "platform/text_reader.h"
+
+namespace tavik::editor {
+
+namespace {
+
+constexpr std::string_view kEnterSymbol = "<\xC4\xD9";
+
+bool IsBlank(uint8_t c) { return c == ' '; }
+
+// The cursor's column in the field (between keys: characters left of it).
+void PlaceCursor(EditorState& state, Platform& platform) {
+  platform.screen.GotoXY(state.fieldOrigin + state.column + 1, platform.screen.WhereY());
+}
+
+// Redraws the field from its start and blanks `extra` cells after the text
+// (where characters were just removed); the cursor goes back to its place.
+void RedrawField(EditorState& state, Platform& platform, int extra) {
+  TextScreen& screen = platform.screen;
+  int y = screen.WhereY();
+  screen.GotoXY(state.fieldOrigin + 1, y);
+  WriteGlyphs(platform, state.editLine.View());
+  WriteGlyphs(platform, std::string(static_cast<std::size_t>(std::max(extra, 0)), ' '));
+  screen.GotoXY(state.fieldOrigin + state.column + 1, y);
+}
+
+void CursorStays(EditorState& state) { StepBack(state); }
+
+// Redraws the page that holds the current line after a full-screen
+// interruption, with the block and the status line.
+void RedrawPage(EditorState& state, Platform& platform, CursorState cursor) {
+  NormalVideo(state, platform);
+  platform.screen.ClearWindow();
+  DrawLines(state, platform, ((state.currentLine - 1) / kPageHeight) * kPageHeight + 1);
+  if (state.blockShown) ShowBlock(state, platform);
+  ShowStatusLine(state, platform);
+  // The page drawn is the one of 24 lines that holds the current line; on the
+  // last page (612-635) that moves the line to another row.
+  cursor.row = (state.currentLine - 1) % kPageHeight + 1;
+  platform.screen.RestoreCursor(cursor);
+}
+
+void BuiltInHelp(EditorState& state, Platform& platform) {
+  StoreLine(state);
+  CursorState cursor = platform.screen.SaveCursor();
+  StepBack(state);
+  state.choosingFile = true;
+  ShowHelpScreen(state, platform);
+  ShowStatus(state, platform, "To continue, press F1 ");
+  AskChoice(state, platform, 13, 30, 27, 0, 0);
+  state.choosingFile = false;
+  RedrawPage(state, platform, cursor);
+}
+
+// The display file: everything after its first line, then a pause.
+void DisplayFile(EditorState& state, Platform& platform) {
+  StoreLine(state);
+  CursorState cursor = platform.screen.SaveCursor();
+  StepBack(state);
+  NormalVideo(state, platform);
+  platform.screen.ClearWindow();
+  FileHandle handle = -1;
+  if (platform.files.Open("X-TGJOIN.DAT", OpenMode::kRead, handle) == 0) {
+    TextReader reader(platform.files, platform.process);
+    reader.Attach(handle);
+    reader.SkipLine();
+    while (!reader.AtEnd()) WriteGlyphLine(platform, reader.ReadLine(kMaxLineLength + 1));
+    platform.files.Close(handle);
+  }
+  ShowStatus(state, platform, std::string("To continue, press ") + std::string(kEnterSymbol));
+  AskChoice(state, platform, 13, 0, 0, 0, 0);
+  state.choosingFile = false;
+  RedrawPage(state, platform, cursor);
+}
+
+void FindAgain(EditorState& state, Platform& platform) {
+  StoreLine(state);
+  CursorState cursor = platform.screen.SaveCursor();
+  int width = state.fieldWidth;
+  int origin = state.fieldOrigin;
+  int lineBefore = state.currentLine;
+  int columnBefore = state.column;
+  FindNext(state, platform);
+  bool found = state.currentLine != lineBefore || state.column != columnBefore;
+  ShowStatusLine(state, platform);
+  state.fieldWidth = width;
+  state.fieldOrigin = origin;
+  if (found) {
+    // The match's row on its page and its column in the line.
+    cursor.row = (state.currentLine - 1) % kPageHeight + 1;
+    cursor.column = origin + state.column;
+  }
+  platform.screen.RestoreCursor(cursor);
+  StepBack(state);
+  state.editLine = state.lines[static_cast<std::size_t>(state.currentLine)];
+  state.lastKey = 0;
+}
+
+// Ctrl-P: the next key is read as it comes and typed whatever its code.
+void LiteralNext(EditorState& state, Platform& platform) {
+  uint8_t c = platform.keyboard.ReadKey();
+  if (c == 0 && platform.keyboard.KeyPressed()) {
+    // A cursor or function key has no character to type; drop both halves.
+    platform.keyboard.ReadKey();
+    state.lastKey = 0;
+    CursorStays(state);
+    return;
+  }
+  if (c > 64) c = static_cast<uint8_t>(UpperCase(c) - 64);
+  state.lastKey = c;
+  state.literalNext = true;
+}
+
+void Tab(EditorState& state, Platform& platform) {
+  int length = static_cast<int>(state.editLine.Length());
+  if (state.insertMode) {
+    if (length < state.fieldWidth - 5) {
+      state.editLine.Insert(static_cast<std::size_t>(state.column - 1), "     ");
+      state.column += 4;
+      RedrawField(state, platform, 0);
+    } else {
+      platform.screen.WriteChar(7);
+      CursorStays(state);
+    }
+    return;
+  }
+  if (platform.screen.WhereX() < 75) {
+    state.column += 4;
+    while (static_cast<int>(state.editLine.Length()) < state.column) state.editLine.Append(' ');
+  } else {
+    CursorStays(state);
+  }
+}
+
+void DeleteWord(EditorState& state, Platform& platform) {
+  int length = static_cast<int>(state.editLine.Length());
+  if (length < state.column) {
+    if (state.fullScreen) {
+      ReflowParagraph(state, platform);
+    } else {
+      CursorStays(state);
+    }
+    return;
+  }
+  std::size_t at = static_cast<std::size_t>(state.column - 1);
+  bool blank = IsBlank(state.editLine.At(at));
+  std::size_t end = at;
+  while (end < state.editLine.Length() && IsBlank(state.editLine.At(end)) == blank) ++end;
+  state.editLine.Erase(at, end - at);
+  CursorStays(state);
+  RedrawField(state, platform, static_cast<int>(end - at));
+}
+
+void DeleteCharacter(EditorState& state, Platform& platform) {
+  int length = static_cast<int>(state.editLine.Length());
+  if (length < state.column) {
+    if (state.fullScreen) {
+      ReflowParagraph(state, platform);
+    } else {
+      CursorStays(state);
+    }
+    return;
+  }
+  state.editLine.Erase(static_cast<std::size_t>(state.column - 1), 1);
+  CursorStays(state);
+  RedrawField(state, platform, 1);
+}
+
+void EraseField(EditorState& state, Platform& platform) {
+  state.editLine.Clear();
+  state.column = 0;
+  platform.screen.GotoXY(state.fieldOrigin + 1, platform.screen.WhereY());
+  WriteGlyphs(platform, std::string(static_cast<std::size_t>(std::max(state.fieldWidth, 0)), ' '));
+  platform.screen.GotoXY(state.fieldOrigin + 1, platform.screen.WhereY());
+  if (state.fullScreen) DeleteLine(state, platform);
+}
+
+void Enter(EditorState& state, Platform& platform) {
+  if (state.currentLine < kLastEditLine) {
+    if (state.insertMode) {
+      SplitLine(state, platform);
+    } else {
+      NextLine(state, platform);
+    }
+    return;
+  }
+  StoreLine(state);
+  state.column = 0;
+}
+
+void Left(EditorState& state, Platform& platform) {
+  if (state.fullScreen && state.column == 1 && state.currentLine > 1) {
+    PreviousLineEnd(state, platform);
+    return;
+  }
+  state.column = std::max(state.column - 2, 0);
+}
+
+void Right(EditorState& state, Platform& platform) {
+  int length = static_cast<int>(state.editLine.Length());
+  bool atEdge = state.column >= state.fieldWidth || length < state.column;
+  if (state.fullScreen && atEdge && state.currentLine < kLastEditLine) {
+    NextLineStart(state, platform);
+    return;
+  }
+  if (atEdge) CursorStays(state);
+}
+
+// Acts on the code of the key, the middle of every turn.
+void ActOnKey(EditorState& state, Platform& platform) {
+  bool full = state.fullScreen;
+  switch (state.lastKey) {
+    case 0:
+      return;
+    case 16:
+      LiteralNext(state, platform);
+      return;
+    case 17:
+      if (full) {
+        FindChoice request = state.findRequest;
+        state.findRequest = FindChoice::kNone;
+        FindCommand(state, platform, request);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 12:
+      if (full) {
+        FindAgain(state, platform);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 11:
+      if (full) {
+        BlockCommand(state, platform);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 30:
+      if (full) {
+        BuiltInHelp(state, platform);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 29:
+      if (full) {
+        DisplayFile(state, platform);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 9:
+      Tab(state, platform);
+      return;
+    case 20:
+      DeleteWord(state, platform);
+      return;
+    case 1:
+      if (full) {
+        WordLeft(state, platform);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 6:
+      if (full) {
+        WordRight(state, platform);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 18:
+    case 3:
+      if (full) StoreLine(state);
+      if (!full) CursorStays(state);
+      return;
+    case 25:
+      EraseField(state, platform);
+      return;
+    case 27:
+      if (full) StoreLine(state);
+      CursorStays(state);
+      return;
+    case 22:
+    case 28:
+      state.lastKey = 28;
+      if (full) StoreLine(state);
+      CursorStays(state);
+      return;
+    case 253:
+      DeleteCharacter(state, platform);
+      return;
+    case 2:
+      if (full) {
+        ReflowParagraph(state, platform);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 5:
+      if (full) {
+        LineUp(state, platform);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 24:
+      if (full) {
+        LineDown(state, platform);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 13:
+      if (full) {
+        Enter(state, platform);
+      } else {
+        CursorStays(state);
+      }
+      return;
+    case 19:
+      Left(state, platform);
+      return;
+    case 4:
+      Right(state, platform);
+      return;
+    default:
+      if (state.lastKey < 32 || state.lastKey == 255) CursorStays(state);
+      return;
+  }
+}
+
+bool IsCharacterCode(uint8_t c) { return c >= 32 && c != 253 && c != 255; }
+
+enum class Typed { kDone, kRestartLine };
+
+// Types the character at the cursor.
+Typed TypeCharacter(EditorState& state, Platform& platform) {
+  uint8_t c = state.lastKey;
+  int p = state.column;
+
+  int n = static_cast<int>(state.editLine.Length());
+  int width = state.fieldWidth;
+  state.lastTyped = c;
+  bool fits = n < width || (!state.insertMode && n == width && p <= width);
+  if (!fits) {
+    if (state.fullScreen && state.wrapMode && state.currentLine < kLastEditLine) {
+      WrapWhileTyping(state, platform, c);
+      return Typed::kRestartLine;
+    }
+    platform.screen.WriteChar(7);
+    CursorStays(state);
+    return Typed::kDone;
+  }
+  // A cursor standing beyond the end of the line types after blanks.
+  while (static_cast<int>(state.editLine.Length()) < p - 1) state.editLine.Append(' ');
+  std::size_t at = static_cast<std::size_t>(p - 1);
+  if (state.insertMode || at >= state.editLine.Length()) {
+    state.editLine.Insert(at, c);
+  } else {
+    state.editLine.Set(at, c);
+  }
+  WriteGlyphs(platform, state.editLine.View().substr(at));
+  PlaceCursor(state, platform);
+  return Typed::kDone;
+}
+
+// The end of a turn: the cursor to its place; a blank or control character at the end
+// of the line and right of the cursor goes, one a turn.
+void EndTurn(EditorState& state, Platform& platform) {
+  PlaceCursor(state, platform);
+  std::size_t length = state.editLine.Length();
+  if (length > 0 && state.editLine.Last() < 33 && static_cast<int>(length) > state.column) {
+    state.editLine.RemoveLast();
+    TextScreen& screen = platform.screen;
+    int column = state.fieldOrigin + static_cast<int>(length);
+    if (column <= kScreenColumns)
+      screen.WriteDirect(screen.WindowTop() + screen.WhereY() - 1, column, " ", screen.Attribute());
+  }
+  if (state.fullScreen) {
+    if (state.lastKey == 3) {
+      PageDown(state, platform);
+    } else if (state.lastKey == 18) {
+      PageUp(state, platform);
+    }
+  }
+}
+
+// The leaving question; true when the user confirmed leaving.
+bool ConfirmLeaving(EditorState& state, Platform& platform) {
+  uint8_t code = state.lastKey;
+  CursorState cursor = platform.screen.SaveCursor();
+  ShowStatus(state, platform,
+             code == 27 ? "You want to abandon this file without saving the changes you've made? "
+                        : "You want to save this file now? ");
+  AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
+  if (state.lastKey == 'N') {
+    ShowStatusLine(state, platform);
+    platform.screen.RestoreCursor(cursor);
+    state.lastKey = ' ';
+    return false;
+  }
+  if (code == 28 && state.fileName == "SAMPLE.RPT") {
+    platform.screen.WriteChar(7);
+    ShowStatus(state, platform,
+               std::string("You may not alter this file -- press ") + std::string(kEnterSymbol));
+    AskChoice(state, platform, 13, 28, 27, 0, 0);
+    code = 27;
+  }
+  state.lastKey = code;
+  return true;
+}
+
+void Finish(EditorState& state, Platform& platform) {
+  while (!state.editLine.Empty() && state.editLine.Last() == ' ') state.editLine.RemoveLast();
+  TextScreen& screen = platform.screen;
+  int y = screen.WhereY();
+  screen.GotoXY(state.fieldOrigin + 1, y);
+  NormalVideo(state, platform);
+  int blanks = std::min(state.fullScreen ? state.fieldWidth + 1 : state.fieldWidth, 79);
+  WriteGlyphs(platform, std::string(static_cast<std::size_t>(std::max(blanks, 0)), ' '));
+  screen.GotoXY(state.fieldOrigin + 1, y);
+  if (!state.fullScreen) WriteGlyphs(platform, state.editLine.View());
+
+  // Number check.
+  int32_t value = NumberOfText(TrimToDigits(state.editLine.View()));
+  if (state.fullScreen) {
+    for (int i = 1; i <= 10; ++i)
+      if (state.lines[static_cast<std::size_t>(i)] == " ")
+        state.lines[static_cast<std::size_t>(i)].Clear();
+  }
+  if ((value > 32765 || value < -32765) && state.fieldWidth == 8) {
+    state.editLine = "-";
+    screen.WriteChar(7);
+    CursorState cursor = screen.SaveCursor();
+    ShowStatus(state, platform, "That number is too big ");
+    platform.clock.Delay(1000);
+    screen.ClearToEndOfLine();
+    screen.RestoreCursor(cursor);
+  }
+}
+
+}  // namespace
+
+void StoreLine(EditorState& state) {
+  state.lines[static_cast<std::size_t>(state.currentLine)] = state.editLine;
+}
+
+void EditLoop(EditorState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  state.currentLine = 1;
+  state.pendingText = state.lines[1];
+  state.carryOffset = 0;
+  for (;;) {
+    // Line start, entered again after a wrap while typing.
+    state.fieldOrigin = screen.WhereX() - 1;
+    state.column = 0;
+    state.editLine.Clear();
+    int y = screen.WhereY();
+    if (state.fullScreen) {
+      NormalVideo(state, platform);
+      WriteGlyphs(platform,
+                  std::string(static_cast<std::size_t>(std::max(state.fieldWidth, 0)), ' '));
+      screen.GotoXY(1, y);
+      state.editLine = state.pendingText;
+      WriteGlyphs(platform, state.editLine.View());
+      state.column = state.carryOffset;
+      screen.GotoXY(state.column + 1, y);
+      state.pendingText.Clear();
+    } else {
+      screen.GotoXY(state.fieldOrigin + 1, y);
+    }
+    ReverseVideo(state, platform);
+    state.backspaceFlag = false;
+    state.lastKey = ' ';
+
+    bool restart = false;
+    while (!restart) {
+      state.repeatRequest = false;
+      state.column = std::min(state.column + 1, state.fieldWidth + 1);
+      if (state.fullScreen) {
+        NormalVideo(state, platform);
+        CheckPage(state, platform);
+        ShowFullStatusLine(state, platform);
+      } else {
+        // Answers are typed in reverse video, whatever a command left behind.
+        ReverseVideo(state, platform);
+      }
+      ReadKeyWait(state, platform);
+      TranslateKey(state, platform);
+      state.backspaceFlag = state.lastKey == 8;
+      if (state.backspaceFlag) state.lastKey = 19;
+      state.literalNext = false;
+
+      uint8_t handled = state.lastKey;
+      ActOnKey(state, platform);
+      // Only Ctrl-P makes a key literal; an answer asked by a command may
+      // have left the flag behind.
+      if (handled != 16) state.literalNext = false;
+      if (IsCharacterCode(state.lastKey) || state.literalNext) {
+        if (TypeCharacter(state, platform) == Typed::kRestartLine) {
+          restart = true;
+          continue;
+        }
+      }
+      EndTurn(state, platform);
+
+      uint8_t code = state.lastKey;
+      if ((code == 27 || code == 28) && !state.literalNext) {
+        if (!state.fullScreen || ConfirmLeaving(state, platform)) {
+          Finish(state, platform);
+          return;
+        }
+        continue;
+      }
+      // A character typed through Ctrl-P never ends an answer.
+      if (!state.fullScreen && !state.literalNext &&
+          (code == 5 || code == 13 || code == 14 || code == 24)) {
+        Finish(state, platform);
+        return;
+      }
+    }
+  }
+}
+
+std::string AskAnswer(EditorState& state, Platform& platform, std::string_view question,
+                      int answerColumn, int width) {
+  bool fullScreen = state.fullScreen;
+  int currentLine = state.currentLine;
+  int column = state.column;
+  int fieldWidth = state.fieldWidth;
+  int fieldOrigin = state.fieldOrigin;
+  Text<80> editLine = state.editLine;
+  Text<80> pendingText = state.pendingText;
+  int carryOffset = state.carryOffset;
+
+  ShowStatus(state, platform, question);
+  platform.screen.GotoXY(answerColumn, kStatusRow);
+  state.fullScreen = false;
+  state.fieldWidth = width;
+  EditLoop(state, platform);
+  std::string answer(state.editLine.View());
+
+  state.fullScreen = fullScreen;
+  state.currentLine = currentLine;
+  state.column = column;
+  state.fieldWidth = fieldWidth;
+  state.fieldOrigin = fieldOrigin;
+  state.editLine = editLine;
+  state.pendingText = pendingText;
+  state.carryOffset = carryOffset;
+  return answer;
+}
+
+}  // namespace tavik::editor

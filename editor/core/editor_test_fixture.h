@@ -1,0 +1,77 @@
+// A fresh editor on the test platform, for the editor's logic tests: a state
+// record, a scripted keyboard, a screen to look at and a disk in a temporary
+// directory. Test-only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "editor/core/edit_loop.h"
+#include "editor/core/editor_start.h"
+#include "editor/core/editor_state.h"
+#include "editor/core/moves.h"
+#include "platform/testing/test_platform.h"
+
+namespace tavik::editor {
+
+class EditorTest : public ::testing::Test {
+ protected:
+  EditorTest() {
+    state.videoSegment = kColourSegment;
+    state.rightMargin = 79;
+    state.fieldWidth = 79;
+  }
+
+  // Lines 1, 2, ... of the buffer.
+  void SetText(std::initializer_list<std::string_view> text) {
+    int i = 1;
+    for (std::string_view line : text) state.lines[static_cast<std::size_t>(i++)] = line;
+  }
+  std::string LineAt(int number) const {
+    return state.lines[static_cast<std::size_t>(number)].Str();
+  }
+
+  // Full-screen editing of the buffer, as the file loop starts it, on a page
+  // drawn from line 1; runs until the keys run out (or the user leaves).
+  // True when the editing ended by itself.
+  bool Edit(std::string_view name = "MENU.MNU") {
+    state.fileName = name;
+    state.statusName = name;
+    state.nameWithoutDrive = name;
+    platform.screen.SetWindow(1, 1, 80, 25);
+    DrawLines(state, platform, 1);
+    try {
+      EditText(state, platform);
+      return true;
+    } catch (const ScriptedKeyboard::OutOfKeys&) {
+      return false;
+    }
+  }
+
+  // The one-line field editor on the status row at `column`.
+  std::string Answer(int column, int width) {
+    try {
+      return AskAnswer(state, platform, "Question: ", column, width);
+    } catch (const ScriptedKeyboard::OutOfKeys&) {
+      ADD_FAILURE() << "the answer did not end";
+      return {};
+    }
+  }
+
+  ScriptedKeyboard& Keys() { return test.keyboard; }
+  std::string Row(int row) const { return ScreenRow(test.memory, row); }
+  int CursorColumn() const { return platform.screen.WhereX(); }
+  int CursorRow() const { return platform.screen.WhereY(); }
+  uint32_t Bells() const { return test.memory.bellCount; }
+
+  TestPlatform test;
+  Platform& platform = test.Services();
+  std::unique_ptr<EditorState> owned = std::make_unique<EditorState>();
+  EditorState& state = *owned;
+};
+
+}  // namespace tavik::editor

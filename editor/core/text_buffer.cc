@@ -1,0 +1,203 @@
+// The text buffer: reading a file into it and saving it. The buffer has no
+// line count and no change flag: the end of the text is its last non-empty
+// line, and a save always writes the whole text.
+#include "editor/core/text_buffer.h"
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "editor/commands/key_translation.h"
+#include "editor/core/edit_loop.h"
+#include "editor/core/editor_screen.h"
+#include "editor/core/editor_text.h"
+#include "platform/text.h"
+#include "platform/text_reader.h"
+
+namespace tavik::editor {
+
+namespace {
+
+Line& BufferLine(EditorState& state, int number) {
+  return state.lines[static_cast<std::size_t>(number)];
+}
+
+void Fatal(Platform& platform, int error, const char* operation) {
+  if (error != 0) platform.process.RuntimeError(error, operation);
+}
+
+// The text as it is saved: trailing blanks go from every line except the
+// first character, and except in a line that ends a run of empty lines.
+// Trims the buffer itself, as the save does. `progress` shows the count.
+std::string SavedText(EditorState& state, Platform* progress) {
+  std::string_view lineEnd = state.lfLineEnds ? "\n" : "\r\n";
+  int last = LastTextLine(state);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(last) * 40);
+  for (int i = 1; i <= last; ++i) {
+    if (progress) ShowStatus(state, *progress, "Wait..." + DecimalText(i));
+    Line& line = BufferLine(state, i);
+    if (!line.Empty()) {
+      while (line.Length() > 1 && line.Last() == ' ') line.RemoveLast();
+      text += line.View();
+      text += lineEnd;
+      continue;
+    }
+    int j = i + 1;
+    while (j < last && BufferLine(state, j).Empty()) ++j;
+    for (int k = i; k <= j; ++k) {
+      text += BufferLine(state, k).View();
+      text += lineEnd;
+    }
+    i = j;
+  }
+  return text;
+}
+
+// Writes `text` so that the old file stays whole until the new one is
+// complete; 0 or the DOS error of the step that failed.
+int WriteReplacement(Platform& platform, std::string_view name, std::string_view text,
+                     const char*& step) {
+  FileHandle handle = -1;
+  step = "create";
+  int error = platform.files.CreateReplacement(name, handle);
+  if (error != 0) return error;
+  step = "write";
+  error = platform.files.Write(handle, text);
+  if (error != 0) {
+    platform.files.AbandonReplacement(handle);
+    return error;
+  }
+  step = "close";
+  return platform.files.Close(handle);
+}
+
+}  // namespace
+
+int LastTextLine(const EditorState& state, int from) {
+  for (int i = kMaxLines; i >= from && i >= 1; --i)
+    if (!state.lines[static_cast<std::size_t>(i)].Empty()) return i;
+  return 0;
+}
+
+uint8_t LoadText(EditorState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  for (Line& line : state.lines) line.Clear();
+  screen.ClearWindow();
+  if (state.textFileOpen) platform.files.Close(state.textFile);
+  state.textFileOpen = false;
+  state.lfLineEnds = false;
+
+  uint8_t answer = 'Y';
+  if (platform.files.Open(state.fileName.View(), OpenMode::kRead, state.textFile) == 0) {
+    state.textFileOpen = true;
+    // Lines end at CR LF, a lone CR, and also a lone LF: nearly every text
+    // file here ends its lines with LF alone, and reading such a file as one
+    // long line cut to 79 characters would lose it on the next save.
+    TextReader reader(platform.files, platform.process);
+    reader.Attach(state.textFile);
+    int n = 1;
+    while (!reader.AtEnd() && n <= kMaxLines) {
+      if (n > kPageHeight) ShowStatus(state, platform, "Reading file line " + DecimalText(n));
+      reader.ReadLine(BufferLine(state, n), kMaxLineLength);
+      if (n <= kPageHeight) WriteGlyphLine(platform, BufferLine(state, n).View());
+      ++n;
+    }
+    state.lfLineEnds = reader.LinesEndedByLf() > reader.LinesEndedByCr();
+    platform.files.Close(state.textFile);
+    state.textFileOpen = false;
+    if (n > kMaxLines - 1) {
+      screen.WriteChar(7);
+      ShowStatus(state, platform, "File is too big -- some will be lost unless you press ESC now ");
+      AskChoice(state, platform, 13, 27, 0, 0, 0);
+      answer = state.lastKey == 27 ? 'N' : 'Y';
+      screen.GotoXY(1, kStatusRow);
+      screen.ClearToEndOfLine();
+    }
+  } else {
+    ShowStatus(state, platform, "Cannot find " + state.fileName.Str() + " -- open it? ");
+    AskChoice(state, platform, 'Y', 'N', 13, 28, 27);
+    answer = state.lastKey;
+    if (answer == 'Y') {
+      FileHandle handle = -1;
+      Fatal(platform, platform.files.Create(state.fileName.View(), handle), "LoadText create");
+      Fatal(platform, platform.files.Close(handle), "LoadText close");
+    }
+  }
+  if (answer == 'N') {
+    screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
+    screen.ClearWindow();
+  }
+  state.forwardLatch = false;
+  state.backwardLatch = false;
+  return answer;
+}
+
+void SaveText(EditorState& state, Platform& platform) {
+  if (state.nameWithoutDrive != "X--TALLY.XTF") {
+    ShowStatus(state, platform, "Save as " + state.fileName.Str() + "? ");
+    AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
+    if (state.lastKey == 'N') {
+      // A file name is typed in letters, as in the other prompts for names.
+      bool graphics = state.graphicsMode;
+      state.graphicsMode = false;
+      std::string answer =
+          AskAnswer(state, platform, "Name of file to which text is to be saved: ", 44, 14);
+      state.graphicsMode = graphics;
+      if (answer.empty()) {
+        state.lastKey = 'N';
+        return;
+      }
+      state.fileName = UpperCaseText(answer);
+    }
+  }
+  std::string text = SavedText(state, &platform);
+  const char* step = "";
+  int error = WriteReplacement(platform, state.fileName.View(), text, step);
+  if (error != 0) platform.process.RuntimeError(error, "SaveText");
+  if (LastTextLine(state) == 0)
+    Fatal(platform, platform.files.Delete(state.fileName.View()), "SaveText delete");
+  std::string_view name = state.fileName.View();
+  if (name.size() > 3 && name.substr(name.size() - 3) == "DAT") {
+    std::string copy(name.substr(0, name.size() - 3));
+    copy += "DUP";
+    CopyFile(state, platform, name, copy);
+  }
+}
+
+void CopyFile(EditorState&, Platform& platform, std::string_view source,
+              std::string_view destination) {
+  FileHandle from = -1;
+  if (platform.files.Open(source, OpenMode::kRead, from) != 0) return;
+  FileHandle to = -1;
+  int error = platform.files.CreateReplacement(destination, to);
+  if (error != 0) platform.process.RuntimeError(error, "CopyFile create");
+  static constexpr std::size_t kCopyBuffer = 15600;
+  auto buffer = std::make_unique<std::array<uint8_t, kCopyBuffer>>();
+  for (;;) {
+    std::size_t count = 0;
+    error = platform.files.Read(from, *buffer, count);
+    if (error == 0 && count > 0)
+      error = platform.files.Write(to, std::span<const uint8_t>(buffer->data(), count));
+    if (error != 0) {
+      platform.files.AbandonReplacement(to);
+      platform.process.RuntimeError(error, "CopyFile");
+    }
+    if (count == 0) break;
+  }
+  Fatal(platform, platform.files.Close(to), "CopyFile close");
+  Fatal(platform, platform.files.Close(from), "CopyFile close");
+}
+
+void SaveRescueCopy(EditorState& state, Platform& platform) {
+  if (state.fileName.Empty() || state.choosingFile) return;
+  if (state.fullScreen) StoreLine(state);
+  std::string text = SavedText(state, nullptr);
+  std::string name(state.fileName.View());
+  name += ".SAV";
+  const char* step = "";
+  WriteReplacement(platform, name, text, step);
+}
+
+}  // namespace tavik::editor

@@ -1,0 +1,295 @@
+// Reading files into the buffer and saving them.
+#include "editor/core/text_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/core/editor_test_fixture.h"
+
+namespace tavik::editor {
+namespace {
+
+std::string NumberedLines(int count, std::string_view end = "\r\n") {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    text += "line " + std::to_string(i);
+    text += end;
+  }
+  return text;
+}
+
+class LoadTextTest : public EditorTest {
+ protected:
+  uint8_t Load(std::string_view bytes) {
+    test.WriteFile("TEXT.MNU", bytes);
+    state.fileName = "TEXT.MNU";
+    return LoadText(state, platform);
+  }
+};
+
+TEST_F(LoadTextTest, LineEndsCutsAndCtrlZ) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool lfEnds;
+  };
+  std::string longLine(100, 'x');
+  std::vector<Case> cases = {
+      {"AB\r\nCD\r\n", {"AB", "CD", ""}, false},
+      {"AB\nCD\n", {"AB", "CD", ""}, true},  // LF alone ends a line
+      {"AB\rCD", {"AB", "CD", ""}, false},
+      {"AB\r\n\r\nCD", {"AB", "", "CD"}, false},
+      {longLine + "\r\nnext\r\n", {std::string(79, 'x'), "next", ""}, false},
+      {"AB\r\nCD\x1A"
+       "EF\r\nGH\r\n",
+       {"AB", "CD", ""},
+       false},
+      {"\t\xB3\xC9\r\n", {"\t\xB3\xC9", "", ""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(Load(c.bytes), 'Y');
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(LineAt(static_cast<int>(i) + 1), c.lines[i]);
+    EXPECT_EQ(state.lfLineEnds, c.lfEnds);
+  }
+}
+
+TEST_F(LoadTextTest, ShowsTheFirstPageAndCountsFromLine25) {
+  EXPECT_EQ(Load(NumberedLines(24)), 'Y');
+  EXPECT_EQ(Row(1), "line 1");
+  EXPECT_EQ(Row(24), "line 24");
+  EXPECT_EQ(Row(25), "");
+
+  EXPECT_EQ(Load(NumberedLines(25)), 'Y');
+  EXPECT_EQ(Row(24), "line 24");
+  EXPECT_EQ(Row(25), "Reading file line 25");
+  EXPECT_EQ(test.memory.AttributeAt(25, 1), kReverseAttribute);
+}
+
+TEST_F(LoadTextTest, TooBigWarningAndWhatIsKept) {
+  // 636 lines load quietly.
+  EXPECT_EQ(Load(NumberedLines(636)), 'Y');
+  EXPECT_EQ(LineAt(636), "line 636");
+  EXPECT_EQ(Bells(), 0u);
+
+  // 637 lines warn although nothing is lost; Enter edits them.
+  Keys().Key(13);
+  EXPECT_EQ(Load(NumberedLines(637)), 'Y');
+  EXPECT_EQ(Bells(), 1u);
+  EXPECT_EQ(LineAt(637), "line 637");
+  EXPECT_EQ(Row(25), "");
+
+  // 700 lines keep 1-638; Esc gives up the file.
+  Keys().Key(27);
+  EXPECT_EQ(Load(NumberedLines(700)), 'N');
+  EXPECT_EQ(LineAt(638), "line 638");
+  Keys().Key(13);
+  EXPECT_EQ(Load(NumberedLines(700)), 'Y');
+  EXPECT_EQ(LineAt(1), "line 1");
+  EXPECT_EQ(LineAt(638), "line 638");
+}
+
+TEST_F(LoadTextTest, MissingFileAsksToOpenIt) {
+  state.fileName = "NEW.MNU";
+  state.lines[3] = "left over";
+  Keys().Type("y");
+  EXPECT_EQ(LoadText(state, platform), 'Y');
+  EXPECT_TRUE(test.FileExists("NEW.MNU"));
+  EXPECT_EQ(test.ReadFile("NEW.MNU"), "");
+  EXPECT_EQ(LineAt(3), "");
+
+  struct Case {
+    uint8_t key;
+    uint8_t answer;
+    bool screenCleared;
+  };
+  for (Case c :
+       {Case{'n', 'N', true}, Case{13, 13, false}, Case{27, 27, false}, Case{22, 28, false}}) {
+    state.fileName = "OTHER.MNU";
+    Keys().Key(c.key);
+    EXPECT_EQ(LoadText(state, platform), c.answer);
+    EXPECT_EQ(Row(25).empty(), c.screenCleared) << int(c.key);
+    EXPECT_FALSE(test.FileExists("OTHER.MNU"));
+  }
+  EXPECT_EQ(Row(25), "Cannot find OTHER.MNU -- open it?");
+}
+
+class SaveTextTest : public EditorTest {
+ protected:
+  void Save(std::string_view name = "TEXT.MNU") {
+    state.fileName = name;
+    state.nameWithoutDrive = name;
+    SaveText(state, platform);
+  }
+};
+
+TEST_F(SaveTextTest, WritesTheTextWithItsTrailingBlanksRule) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {
+      {{"A", "B"}, "A\r\nB\r\n"},
+      {{"ONE", "TWO", "", "", "", "END"}, "ONE\r\nTWO\r\n\r\n\r\n\r\nEND\r\n"},
+      {{"   ", "AB  "}, " \r\nAB\r\n"},
+      {{"X", "", "AB  ", "CD  "}, "X\r\n\r\nAB  \r\nCD\r\n"},
+      {{"", "", "AB"}, "\r\n\r\nAB\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (Line& line : state.lines) line.Clear();
+    for (std::size_t i = 0; i < c.lines.size(); ++i) state.lines[i + 1] = c.lines[i];
+    Keys().Type("y");
+    Save();
+    EXPECT_EQ(test.ReadFile("TEXT.MNU"), c.bytes);
+  }
+  // A run of empty lines goes out in one step with the line after it.
+  EXPECT_EQ(Row(25), "Wait...1");
+}
+
+TEST_F(SaveTextTest, EmptyBufferDeletesTheFile) {
+  test.WriteFile("TEXT.MNU", "old\r\n");
+  Keys().Type("Y");
+  Save();
+  EXPECT_FALSE(test.FileExists("TEXT.MNU"));
+}
+
+TEST_F(SaveTextTest, DatFilesGetADupCopyByteForByte) {
+  SetText({"PRICE 1", "PRICE 2"});
+  state.lfLineEnds = true;
+  Keys().Type("Y");
+  Save("PRICES.DAT");
+  EXPECT_EQ(test.ReadFile("PRICES.DAT"), "PRICE 1\nPRICE 2\n");
+  EXPECT_EQ(test.ReadFile("PRICES.DUP"), test.ReadFile("PRICES.DAT"));
+
+  Keys().Type("Y");
+  Save("MENU.MNU");
+  EXPECT_FALSE(test.FileExists("MENU.MUP"));
+  EXPECT_FALSE(test.FileExists("MENU.DUP"));
+}
+
+TEST_F(SaveTextTest, TallyFileIsSavedWithoutTheQuestion) {
+  SetText({"7"});
+  Save("X--TALLY.XTF");  // no keys: a question would run out of them
+  EXPECT_EQ(test.ReadFile("X--TALLY.XTF"), "7\r\n");
+}
+
+TEST_F(SaveTextTest, AnsweringNAsksForAnotherName) {
+  SetText({"TEXT"});
+  Keys().Type("n").Type("new.mnu\r");
+  Save("MENU.MNU");
+  EXPECT_EQ(state.fileName, "NEW.MNU");
+  EXPECT_EQ(test.ReadFile("NEW.MNU"), "TEXT\r\n");
+  EXPECT_FALSE(test.FileExists("MENU.MNU"));
+
+  // The name is typed in letters even in graphics mode.
+  state.graphicsMode = true;
+  Keys().Type("n").Type("abc.mnu\r");
+  Save("MENU.MNU");
+  EXPECT_EQ(state.fileName, "ABC.MNU");
+  EXPECT_TRUE(state.graphicsMode);
+  state.graphicsMode = false;
+
+  // An empty name saves nothing.
+  Keys().Type("n\r");
+  Save("MENU.MNU");
+  EXPECT_EQ(state.lastKey, 'N');
+  EXPECT_FALSE(test.FileExists("MENU.MNU"));
+}
+
+TEST_F(SaveTextTest, LineEndsRoundTrip) {
+  test.WriteFile("RUN.SH", "echo one\necho two\n");
+  state.fileName = "RUN.SH";
+  ASSERT_EQ(LoadText(state, platform), 'Y');
+  state.lines[3] = "echo three";
+  Keys().Type("Y");
+  Save("RUN.SH");
+  EXPECT_EQ(test.ReadFile("RUN.SH"), "echo one\necho two\necho three\n");
+
+  test.WriteFile("DOS.MNU", "one\r\ntwo\r\n");
+  state.fileName = "DOS.MNU";
+  ASSERT_EQ(LoadText(state, platform), 'Y');
+  Keys().Type("Y");
+  Save("DOS.MNU");
+  EXPECT_EQ(test.ReadFile("DOS.MNU"), "one\r\ntwo\r\n");
+}
+
+// Files that fail every write after the first `allowed` bytes.
+class FailingFiles : public Files {
+ public:
+  FailingFiles(Files& real, std::size_t allowed) : real_(real), allowed_(allowed) {}
+  int Open(std::string_view name, OpenMode mode, FileHandle& handle) override {
+    return real_.Open(name, mode, handle);
+  }
+  int Create(std::string_view name, FileHandle& handle) override {
+    return real_.Create(name, handle);
+  }
+  int CreateReplacement(std::string_view name, FileHandle& handle) override {
+    return real_.CreateReplacement(name, handle);
+  }
+  void AbandonReplacement(FileHandle handle) override { real_.AbandonReplacement(handle); }
+  int Read(FileHandle handle, std::span<uint8_t> buffer, std::size_t& count) override {
+    return real_.Read(handle, buffer, count);
+  }
+  int Write(FileHandle handle, std::span<const uint8_t> data) override {
+    std::size_t part = std::min(data.size(), allowed_);
+    allowed_ -= part;
+    if (part > 0) real_.Write(handle, data.subspan(0, part));
+    return part < data.size() ? 39 : 0;  // the disk is full
+  }
+  int Seek(FileHandle handle, int64_t offset, SeekFrom from, int64_t& position) override {
+    return real_.Seek(handle, offset, from, position);
+  }
+  int Close(FileHandle handle) override { return real_.Close(handle); }
+  int Delete(std::string_view name) override { return real_.Delete(name); }
+
+ private:
+  Files& real_;
+  std::size_t allowed_;
+};
+
+TEST_F(SaveTextTest, SaveInterruptedPartWayLeavesTheOldFileWhole) {
+  test.WriteFile("MENU.MNU", "old text\r\n");
+  FailingFiles failing(*test.disk, 5);
+  Platform broken{test.memory, test.screen, test.keyboard,     test.clock,  failing,
+                  *test.disk,  *test.disk,  *test.interpreter, test.process};
+  SetText({"new text that does not fit"});
+  state.fileName = "MENU.MNU";
+  state.nameWithoutDrive = "MENU.MNU";
+  Keys().Type("Y");
+  try {
+    SaveText(state, broken);
+    FAIL() << "a failed write must end the editor";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.code, 39);
+    EXPECT_NE(ended.report.find("Runtime error 39 at "), std::string::npos);
+  }
+  EXPECT_EQ(test.ReadFile("MENU.MNU"), "old text\r\n");
+  // Nothing is left behind beside it.
+  int entries = 0;
+  FoundFile found;
+  for (int r = test.disk->FindFirst("*.*", 0x06, found); r == 0; r = test.disk->FindNext(found))
+    ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SaveTextTest, RescueCopyAfterALostTerminal) {
+  SetText({"kept  ", "", "work"});
+  state.fileName = "MENU.MNU";
+  state.fullScreen = true;
+  state.currentLine = 2;
+  state.editLine = "typed";  // the line being edited counts too
+  SaveRescueCopy(state, platform);
+  EXPECT_EQ(test.ReadFile("MENU.MNU.SAV"), "kept\r\ntyped\r\nwork\r\n");
+  EXPECT_FALSE(test.FileExists("MENU.MNU"));
+
+  // At the file prompt there is nothing to keep.
+  state.fileName.Clear();
+  state.choosingFile = true;
+  SaveRescueCopy(state, platform);
+  EXPECT_FALSE(test.FileExists(".SAV"));
+}
+
+}  // namespace
+}  // namespace tavik::editor
