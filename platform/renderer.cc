@@ -2,6 +2,7 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <utility>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -27,9 +28,38 @@ std::string Sgr(const std::vector<int>& parameters) {
   return out;
 }
 
-// The shortest SGR sequence that changes the pen from `from` to `to`.
-std::string PenChange(const std::optional<Pen>& from, const Pen& to) {
-  if (from && *from == to) return {};
+// A colour code seen from the other side: foreground 30-37/90-97 as the
+// background 40-47/100-107 it becomes in reverse video, and back.
+int OtherSide(int code) {
+  if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) return code + 10;
+  if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) return code - 10;
+  return -1;
+}
+
+// What a pen looks like: reverse video of two explicit colours is the same
+// as those colours swapped, so either form may stand for the other.
+Pen Seen(const Pen& pen) {
+  if (!pen.reverse || pen.bold || OtherSide(pen.foreground) < 0 || OtherSide(pen.background) < 0)
+    return pen;
+  Pen seen = pen;
+  seen.reverse = false;
+  seen.foreground = OtherSide(pen.background);
+  seen.background = OtherSide(pen.foreground);
+  return seen;
+}
+
+bool LooksAlike(const Pen& a, const Pen& b) { return Seen(a) == Seen(b); }
+
+// The shortest SGR sequence that makes the pen look like `to`; `shown` is
+// the pen the terminal has afterwards (`to`, or its reverse-video form when
+// switching reverse video on or off is shorter, as between the editor's
+// normal text and its status row).
+std::string PenChange(const std::optional<Pen>& from, const Pen& to, Pen& shown) {
+  shown = to;
+  if (from && LooksAlike(*from, to)) {
+    shown = *from;
+    return {};
+  }
   std::vector<int> full = {0};
   if (to.bold) full.push_back(1);
   if (to.blink) full.push_back(5);
@@ -44,8 +74,19 @@ std::string PenChange(const std::optional<Pen>& from, const Pen& to) {
   if (from->reverse != to.reverse) changes.push_back(to.reverse ? 7 : 27);
   if (from->foreground != to.foreground) changes.push_back(to.foreground);
   if (from->background != to.background) changes.push_back(to.background);
-  std::string change = Sgr(changes);
-  return change.size() < reset.size() ? change : reset;
+  std::string best = Sgr(changes);
+  if (reset.size() < best.size()) best = reset;
+  // Only reverse video switched: the colours stay and swap sides.
+  Pen flipped = *from;
+  flipped.reverse = !from->reverse;
+  if (LooksAlike(flipped, to)) {
+    std::string flip = from->reverse ? "\x1b[27m" : "\x1b[7m";
+    if (flip.size() < best.size()) {
+      shown = flipped;
+      return flip;
+    }
+  }
+  return best;
 }
 
 std::string_view GlyphOf(const Cell& cell, const RenderOptions& options) {
@@ -68,6 +109,7 @@ class Frame {
   void MoveTo(int row, int column);
   std::string RewriteGap(int row, int from, int to) const;
   void Put(int row, int column, std::string_view glyph, const Pen& pen);
+  void KeepReturnPoint(int row, int column);
   bool Known(int row, int column) const { return terminal_.cellKnown[Index(row, column)] != 0; }
   std::size_t Index(int row, int column) const {
     return static_cast<std::size_t>((row - 1) * screen_.columns + (column - 1));
@@ -77,7 +119,22 @@ class Frame {
   TerminalModel& terminal_;
   const RenderOptions& options_;
   std::string out_;
+  // Where the cursor is to end up, when it is shown; and the pen kept with
+  // the terminal's saved cursor when the frame left that place (ESC 7).
+  std::optional<std::pair<int, int>> target_;
+  std::optional<std::optional<Pen>> savedPen_;
 };
+
+// A frame that leaves the place where the cursor is to end (typing: the
+// character is written, then the status row changes) saves the cursor there
+// first; coming back is then ESC 8, two bytes, instead of a cursor move.
+void Frame::KeepReturnPoint(int row, int column) {
+  if (savedPen_ || !target_ || !terminal_.cursorRow || !terminal_.cursorColumn) return;
+  if (*terminal_.cursorRow != target_->first || *terminal_.cursorColumn != target_->second) return;
+  if (row == target_->first && column == target_->second) return;
+  out_ += "\x1b" "7";
+  savedPen_ = terminal_.pen;
+}
 
 void Frame::ClearAll() {
   out_ += "\x1b[m\x1b[H\x1b[2J";
@@ -106,8 +163,9 @@ void Frame::PaintHint(int row) {
   MoveTo(row, 1);
   Pen reverse;
   reverse.reverse = true;
-  out_ += PenChange(terminal_.pen, reverse);
-  terminal_.pen = reverse;
+  Pen shown;
+  out_ += PenChange(terminal_.pen, reverse, shown);
+  terminal_.pen = shown;
   out_ += hint;
   terminal_.cursorColumn.reset();  // may stand in the pending-wrap column
 }
@@ -121,7 +179,7 @@ std::string Frame::RewriteGap(int row, int from, int to) const {
     if (!Known(row, column)) return {};
     const Cell& cell = screen_.At(row, column);
     std::string_view glyph = GlyphOf(cell, options_);
-    if (glyph.size() != 1 || !(PenOfAttribute(cell.attribute, options_) == *terminal_.pen)) {
+    if (glyph.size() != 1 || !LooksAlike(PenOfAttribute(cell.attribute, options_), *terminal_.pen)) {
       return {};
     }
     bytes += glyph;
@@ -168,9 +226,11 @@ void Frame::MoveTo(int row, int column) {
 }
 
 void Frame::Put(int row, int column, std::string_view glyph, const Pen& pen) {
+  KeepReturnPoint(row, column);
   MoveTo(row, column);
-  out_ += PenChange(terminal_.pen, pen);
-  terminal_.pen = pen;
+  Pen shown;
+  out_ += PenChange(terminal_.pen, pen, shown);
+  terminal_.pen = shown;
   out_ += glyph;
   if (column >= terminal_.columns) {
     terminal_.cursorColumn.reset();  // the terminal waits to wrap: where it stands is unsure
@@ -191,6 +251,11 @@ std::string Frame::Render() {
     if (tooSmall && terminal_.rows >= 1) PaintHint(visibleRows + 1);
   }
 
+  bool cursorShown = screen_.cursorVisible && screen_.cursorRow >= 1 &&
+                     screen_.cursorRow <= visibleRows && screen_.cursorColumn >= 1 &&
+                     screen_.cursorColumn <= visibleColumns;
+  if (cursorShown) target_ = std::pair{screen_.cursorRow, screen_.cursorColumn};
+
   for (int row = 1; row <= visibleRows; ++row) {
     for (int column = 1; column <= visibleColumns; ++column) {
       std::size_t i = Index(row, column);
@@ -202,10 +267,14 @@ std::string Frame::Render() {
     }
   }
 
-  bool cursorShown = screen_.cursorVisible && screen_.cursorRow >= 1 &&
-                     screen_.cursorRow <= visibleRows && screen_.cursorColumn >= 1 &&
-                     screen_.cursorColumn <= visibleColumns;
   if (cursorShown) {
+    bool there = terminal_.cursorRow == screen_.cursorRow && terminal_.cursorColumn == screen_.cursorColumn;
+    if (savedPen_ && !there) {
+      out_ += "\x1b" "8";
+      terminal_.pen = *savedPen_;
+      terminal_.cursorRow = screen_.cursorRow;
+      terminal_.cursorColumn = screen_.cursorColumn;
+    }
     MoveTo(screen_.cursorRow, screen_.cursorColumn);
     if (terminal_.cursorVisible != true) out_ += "\x1b[?25h";
   } else if (terminal_.cursorVisible != false) {

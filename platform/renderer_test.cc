@@ -148,6 +148,31 @@ TEST(Renderer, PenChangesSendOnlyWhatDiffers) {
   EXPECT_NE(frame.find("\x1b[22mb"), std::string::npos) << frame;
 }
 
+// Typing in the editor: the character goes in at the cursor and the status
+// row's column number changes in reverse video. Swapping the colours with
+// reverse video and coming back with the saved cursor keeps it short.
+TEST(Renderer, ReverseVideoAndTheSavedCursorKeepTypingShort) {
+  CellGrid grid = BlankGrid();
+  grid.cursorVisible = true;
+  for (int column = 1; column <= 79; ++column) grid.At(25, column) = {' ', 0x70};
+  grid.At(25, 30) = {'1', 0x70};
+  grid.At(5, 10) = {'a', 0x07};
+  grid.cursorRow = 5;
+  grid.cursorColumn = 11;
+  TerminalModel terminal = PaintedWith(grid, 5, 10);
+  ASSERT_EQ(RenderFrame(grid, terminal, {}), "");
+
+  grid.At(5, 11) = {'b', 0x07};
+  grid.cursorColumn = 12;
+  grid.At(25, 30) = {'2', 0x70};
+  std::string frame = RenderFrame(grid, terminal, {});
+  EXPECT_EQ(frame, "b\x1b" "7\x1b[25;30H\x1b[7m2\x1b" "8") << frame;
+  // The model knows the pen the saved cursor brought back.
+  grid.At(5, 12) = {'c', 0x07};
+  grid.cursorColumn = 13;
+  EXPECT_EQ(RenderFrame(grid, terminal, {}), "c");
+}
+
 TEST(Renderer, SmallTerminalShowsWhatFitsAndAHint) {
   CellGrid grid = BlankGrid();
   for (int column = 1; column <= 80; ++column) grid.At(10, column) = {'#', 0x1F};

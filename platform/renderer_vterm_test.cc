@@ -102,16 +102,24 @@ bool SameColour(const VTermColor& a, const VTermColor& b) {
       }
       if (!inside) continue;
       if (cell.width != 1) return where() << "width " << int(cell.width);
-      if (bool(cell.attrs.bold) != pen.bold || bool(cell.attrs.blink) != pen.blink ||
-          bool(cell.attrs.reverse) != pen.reverse) {
-        return where() << "bold/blink/reverse " << cell.attrs.bold << cell.attrs.blink
-                       << cell.attrs.reverse;
+      if (bool(cell.attrs.bold) != pen.bold || bool(cell.attrs.blink) != pen.blink) {
+        return where() << "bold/blink " << cell.attrs.bold << cell.attrs.blink;
       }
-      if (!SameColour(emulator.Resolved(cell.fg), emulator.Colour(pen.foreground, true))) {
-        return where() << "foreground not SGR " << pen.foreground;
+      // Reverse video of two colours looks the same as the colours swapped,
+      // so the colours are compared as they are seen.
+      auto shownForeground = emulator.Resolved(cell.attrs.reverse ? cell.bg : cell.fg);
+      auto shownBackground = emulator.Resolved(cell.attrs.reverse ? cell.fg : cell.bg);
+      auto expectedForeground = pen.reverse ? emulator.Colour(pen.background, false)
+                                            : emulator.Colour(pen.foreground, true);
+      auto expectedBackground = pen.reverse ? emulator.Colour(pen.foreground, true)
+                                            : emulator.Colour(pen.background, false);
+      if (!SameColour(shownForeground, expectedForeground)) {
+        return where() << "foreground not as SGR " << pen.foreground << "/" << pen.background
+                       << (pen.reverse ? " reversed" : "");
       }
-      if (!SameColour(emulator.Resolved(cell.bg), emulator.Colour(pen.background, false))) {
-        return where() << "background not SGR " << pen.background;
+      if (!SameColour(shownBackground, expectedBackground)) {
+        return where() << "background not as SGR " << pen.foreground << "/" << pen.background
+                       << (pen.reverse ? " reversed" : "");
       }
     }
   }

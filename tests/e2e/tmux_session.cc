@@ -272,6 +272,13 @@ std::set<int> TmuxSession::ColoursAt(std::string_view text) const {
     }
     i = end;
   }
+  // Reverse video of two colours looks like the colours swapped.
+  if (flags.count(7) && foreground != 0 && background != 0) {
+    flags.erase(7);
+    std::swap(foreground, background);
+    foreground -= 10;
+    background += 10;
+  }
   if (foreground != 0) flags.insert(foreground);
   if (background != 0) flags.insert(background);
   return flags;

@@ -105,6 +105,7 @@ class TmuxSession {
   // 90-97) and background (40-47, 100-107) unless the terminal's own, and
   // 1 bold, 5 blink, 7 reverse. {-1} when the text is not on the screen.
   // E.g. {93, 44} for yellow on blue (PC attribute 0x1E), {30, 47} for 0x70.
+  // Reverse video of two colours is given as the colours it shows, swapped.
   std::set<int> ColoursAt(std::string_view text) const;
   // The cursor's 1-based column and row, and whether it is shown.
   struct Cursor {
