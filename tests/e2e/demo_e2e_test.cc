@@ -10,7 +10,9 @@ namespace {
 TEST(DemoE2e, ANewUsersTourOfTheDemoMenus) {
   TempDirectory dir;
   dir.CopyFrom(DemoDirectory());
-  TmuxSession tavik({TavikProgram(), "M"}, {.workingDirectory = dir.Path()});
+  // The banner stays long enough to be seen on a busy machine.
+  TmuxSession tavik({TavikProgram(), "M"}, {.workingDirectory = dir.Path(),
+                                            .environment = {{"TAVIK_DELAY_SCALE", "0.5"}}});
 
   // The banner, then the main menu with the date and clock on its last row.
   ASSERT_TRUE(tavik.WaitForText("Press ALT-F1 for information"));
