@@ -110,6 +110,7 @@ void ReadFileByName(RuntimeState& state, Platform& platform) {
 bool ChooseItem(RuntimeState& state, Platform& platform) {
   state.chosenKey = state.keyCode;
   const MenuItem* chosen = nullptr;
+  // A key of code 0 would match every empty slot, a password line among them.
   if (state.chosenKey != 0) {
     for (const MenuItem& item : state.items) {
       if (item.key == state.chosenKey) {
