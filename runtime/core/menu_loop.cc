@@ -61,6 +61,9 @@ Step ShowMenu(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
   UseMenuWindow(state, platform);
   if (!OpenTextFile(state, platform, state.currentMenu)) {
+    // No sub-menu was entered after all: the menu above is shown again without
+    // asking for a password the user already gave.
+    state.enteredSubMenu = false;
     bool keyLeadsAway =
         (state.keyCode == kKeyEsc || state.keyCode == kKeyTopMenu) && state.menuDepth > 0;
     return keyLeadsAway ? Step::kAfterChoice : MenuFileMissing(state, platform);
@@ -107,6 +110,7 @@ void ReadFileByName(RuntimeState& state, Platform& platform) {
 bool ChooseItem(RuntimeState& state, Platform& platform) {
   state.chosenKey = state.keyCode;
   const MenuItem* chosen = nullptr;
+  // A key of code 0 would match every empty slot, a password line among them.
   if (state.chosenKey != 0) {
     for (const MenuItem& item : state.items) {
       if (item.key == state.chosenKey) {
@@ -124,7 +128,10 @@ bool ChooseItem(RuntimeState& state, Platform& platform) {
     while (length > 0 && state.selectedText.At(length - 1) == ' ') --length;
     state.selectedText.Truncate(length);
     state.selectedCommand.Truncate(length);
-    if (state.userLevel < level) return true;  // not offered to this user
+    if (state.userLevel < level) {  // not offered to this user
+      state.keyCode = 0;
+      return true;
+    }
   }
   std::string_view text = state.selectedText.View();
   if (text.size() > 4 && (EndsWith(text, ".MNU") || EndsWith(text, ".I-O"))) {

@@ -103,6 +103,32 @@ TEST_F(MenuLoopTest, ItemsByKindLevelAndKey) {
       << "as written, the level taken off";
 }
 
+TEST_F(MenuLoopTest, AnItemNotOfferedStillTakesItsKey) {
+  // The item owns the key even when this user may not have it: Home does not
+  // also act as Home.
+  Menu("MENU.MNU", "S=SUB.MNU\r\n");
+  Menu("SUB.MNU", "\xFE=SECRET.HLP (50)\r\n");
+  pc.WriteFile("SECRET.HLP", "secret\r\n");
+  state.userLevel = 10;
+  pc.keyboard.Type("s").Extended(scan::kHome);
+  Run();
+  EXPECT_EQ(Row(1), "SUB.MNU screen");
+  EXPECT_EQ(state.menuDepth, 1);
+}
+
+TEST_F(MenuLoopTest, AKeyOfNoCodeChoosesNoEmptySlot) {
+  Menu("MENU.MNU", "#open\r\nA=A.HLP\r\n");
+  state.hasPassword = true;
+  state.items[0].text = "#OPEN";
+  state.userLog = true;
+  pc.keyboard.Type("open\r").Key(0);
+  Run();
+  EXPECT_EQ(Row(1), "MENU.MNU screen");
+  EXPECT_EQ(pc.memory.bellCount, 0) << "no file missing";
+  EXPECT_EQ(pc.ReadFile("TAVIK.LOG").find("OPEN"), std::string::npos)
+      << "the password line is no file to show";
+}
+
 TEST_F(MenuLoopTest, CommandItemsDoNothingInHelpMode) {
   state.menuMode = false;
   Menu("MENU.MNU", "B>BACKUP.BAT\r\n");
@@ -241,6 +267,16 @@ TEST_F(MenuLoopTest, AMissingMenuFileIsReportedAndTheKeysStillWork) {
   pc.keyboard.Type("s");
   Run();
   EXPECT_EQ(Row(1), "MENU.MNU screen") << "a missing sub-menu leads back silently";
+}
+
+TEST_F(MenuLoopTest, AMissingSubMenuAsksNoPasswordAgain) {
+  Menu("MENU.MNU", "#open\r\nG=GONE.MNU\r\nB=B.HLP\r\n");
+  pc.WriteFile("B.HLP", "help b\r\n");
+  state.hasPassword = true;
+  state.items[0].text = "#OPEN";
+  pc.keyboard.Type("open\rgb");
+  Run();
+  EXPECT_EQ(Row(1), "help b");
 }
 
 TEST_F(MenuLoopTest, UsageLogOfMenusAndFiles) {

@@ -29,7 +29,9 @@ void ShowMenuStatus(RuntimeState& state, Platform& platform) {
 void ClearLineRest(RuntimeState& state, Platform& platform) {
   int x = platform.screen.WhereX();
   int y = platform.screen.WhereY();
-  int count = state.windowRight - 1 - x;
+  // Counted from the window's own left edge: blanks that ran on past its right
+  // edge on the prompt line would scroll the menu window up by a row.
+  int count = state.windowRight - state.windowLeft - x;
   if (count > 0) platform.screen.Write(std::string(static_cast<std::size_t>(count), ' '));
   platform.screen.GotoXY(x, y);
 }

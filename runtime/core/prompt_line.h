@@ -14,7 +14,8 @@ namespace tavik::runtime {
 void ShowPrompt(RuntimeState& state, Platform& platform, std::string_view text);
 // The current menu's status text on the prompt line.
 void ShowMenuStatus(RuntimeState& state, Platform& platform);
-// Blanks from the cursor to column windowRight - 1; the cursor stays.
+// Blanks from the cursor, stopping two columns short of the window's right
+// edge; the cursor stays.
 void ClearLineRest(RuntimeState& state, Platform& platform);
 
 void UseMenuColours(RuntimeState& state, Platform& platform);

@@ -87,6 +87,7 @@ void InitMenuSystem(RuntimeState& state, Platform& platform) {
   state.nowTime = state.lastRunTime = now.hour * 100 + now.minute;
   state.scheduledItem = "> ";
   state.scheduledTime = kNoScheduledTime;
+  state.twentyFourHourClock = false;
   state.enteredSubMenu = state.viewerActive = state.hasContextKeywords = false;
   state.homeDirectory = platform.directories.CurrentDirectoryText();
   state.foreground = 3;

@@ -63,6 +63,36 @@ TEST_F(StartupTest, SettingsOfTheFirst24LinesAreNotRead) {
   EXPECT_EQ(state.homeDirectory, "C:\\");
 }
 
+TEST_F(StartupTest, InitMenuSystemPutsEveryStartValueBack) {
+  pc.WriteFile("MENU.MNU", MenuFile(""));
+  state.noAltX = state.noAltD = state.userLog = true;
+  state.userLevel = 5;
+  state.typedPassword = "OLD";
+  state.searchWord = "WORD";
+  state.nowTime = state.lastRunTime = 1;
+  state.scheduledItem = ">JOB";
+  state.scheduledTime = 1200;
+  state.twentyFourHourClock = true;
+  state.enteredSubMenu = state.viewerActive = state.hasContextKeywords = true;
+  state.foreground = state.background = 1;
+  state.menuStack[3] = "X.MNU";
+  state.menuDepth = 4;
+  InitMenuSystem(state, platform);
+  EXPECT_FALSE(state.noAltX || state.noAltD || state.userLog);
+  EXPECT_EQ(state.userLevel, 100);
+  EXPECT_TRUE(state.typedPassword.Empty() && state.searchWord.Empty());
+  EXPECT_EQ(state.nowTime, 1345);
+  EXPECT_EQ(state.lastRunTime, 1345);
+  EXPECT_EQ(state.scheduledItem.Str(), "> ");
+  EXPECT_EQ(state.scheduledTime, kNoScheduledTime);
+  EXPECT_FALSE(state.twentyFourHourClock) << "the clock texts start in the 12-hour form";
+  EXPECT_FALSE(state.enteredSubMenu || state.viewerActive || state.hasContextKeywords);
+  EXPECT_EQ(state.foreground, 3);
+  EXPECT_EQ(state.background, 8);
+  EXPECT_TRUE(state.menuStack[3].Empty());
+  EXPECT_EQ(state.menuDepth, 0);
+}
+
 TEST_F(StartupTest, BannerThenTheMenu) {
   pc.WriteFile("MENU.MNU", MenuFile(""));
   pc.keyboard.Wait(3000);  // the banner's wait passes first

@@ -74,9 +74,8 @@ TEST(RuntimeRefusalsE2e, SyntaxTextForAMissingOrUnknownLetter) {
 
 TEST(RuntimeRefusalsE2e, NoMenuFile) {
   TempDirectory dir;
-  TmuxSession tavik(
-      {TavikProgram(), "m"},
-      {.workingDirectory = dir.Path(), .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
+  TmuxSession tavik({TavikProgram(), "m"}, {.workingDirectory = dir.Path(),
+                                            .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
   EXPECT_EQ(tavik.WaitForExit(), 1);
   EXPECT_EQ(tavik.Row(1), "MENU.MNU not present") << tavik.Screen();
 }
@@ -196,6 +195,40 @@ TEST_F(RuntimeE2e, PasswordProtectedSubMenu) {
   tavik.SendKeys({"Enter"});
   ASSERT_TRUE(tavik.WaitForText(" ESC = PRIOR MENU"));
   EXPECT_EQ(tavik.Row(1), "Kept menu screen");
+  tavik.SendKeys({"M-x"});
+  EXPECT_EQ(tavik.WaitForExit(), 0);
+}
+
+// A top menu with its own window and a password that gives a level: keys that
+// choose nothing leave the menu as drawn, a missing sub-menu leads back
+// without a second password, and answers are typed inside the window.
+TEST(RuntimeWindowE2e, PasswordLevelsAndAWindowOfItsOwn) {
+  TempDirectory dir;
+  dir.Write("MENU.MNU",
+            MenuFile({"Windowed menu", "  B  Help on B"},
+                     Lines({"#boss (20)", "#guest", "A=A.HLP (10)", "B=B.HLP", "G=GONE.MNU",
+                            "LEFT=5", "RIGHT=75", "TOP=3", "BOTTOM=20"})));
+  dir.Write("A.HLP", Lines({"help on a"}));
+  dir.Write("B.HLP", Lines({"help on b"}));
+  TmuxSession tavik({TavikProgram(), "M"}, {.workingDirectory = dir.Path(),
+                                            .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
+  ASSERT_TRUE(tavik.WaitForRow(20, "     Password:")) << "on the window's last row";
+  tavik.SendText("GUEST");
+  tavik.SendKeys({"Enter"});
+  ASSERT_TRUE(tavik.WaitForRow(3, "    Windowed menu"));
+
+  // A is above the guest's level; G names a file that is not there.
+  tavik.SendKeys({"a", "g", "M-r"});
+  ASSERT_TRUE(tavik.WaitForText(" File Name:")) << "no password asked again";
+  tavik.SendText("abcdef");
+  tavik.SendKeys({"BSpace", "BSpace"});
+  ASSERT_TRUE(tavik.WaitForRow(20, "     File Name: abcd"));
+  EXPECT_EQ(tavik.Row(3), "    Windowed menu") << "the menu has not moved";
+  EXPECT_EQ(tavik.Row(4), "      B  Help on B");
+  tavik.SendKeys({"BSpace", "BSpace", "BSpace", "BSpace", "Enter"});
+  ASSERT_TRUE(tavik.WaitForTextGone(" File Name:"));
+  tavik.SendKeys({"b"});
+  ASSERT_TRUE(tavik.WaitForRow(3, "    help on b"));
   tavik.SendKeys({"M-x"});
   EXPECT_EQ(tavik.WaitForExit(), 0);
 }
