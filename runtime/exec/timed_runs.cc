@@ -1,6 +1,7 @@
 // The key wait with the clock, and Alt-S.
 #include "runtime/exec/timed_runs.h"
 
+#include <array>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -82,9 +83,20 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
 void SetTimedRun(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
   // The answers are typed on the prompt line, also when the viewer's text area
-  // is the window; the caller's window comes back at the end.
+  // is the window; the caller's window, cursor and prompt line come back at the
+  // end, so that the viewer goes on where it was.
   int left = screen.WindowLeft(), top = screen.WindowTop(), right = screen.WindowRight(),
       bottom = screen.WindowBottom();
+  int x = screen.WhereX(), y = screen.WhereY();
+  // The menu file's window is taken as written: keep the prompt line only
+  // when it lies on the screen.
+  bool keepPrompt = state.windowLeft >= 1 && state.windowLeft <= state.windowRight &&
+                    state.windowRight <= kScreenColumns && state.windowBottom >= 1 &&
+                    state.windowBottom <= kScreenRows;
+  std::array<uint8_t, 2 * kScreenColumns> promptLine{};
+  if (keepPrompt)
+    screen.SaveRectangle(state.windowLeft, state.windowBottom, state.windowRight,
+                         state.windowBottom, promptLine);
   UseMenuWindow(state, platform);
   screen.NormalCursor();
   int promptRow = state.windowBottom - state.windowTop + 1;
@@ -138,7 +150,11 @@ void SetTimedRun(RuntimeState& state, Platform& platform) {
     }
   }
   screen.HideCursor();
+  if (keepPrompt)
+    screen.RestoreRectangle(state.windowLeft, state.windowBottom, state.windowRight,
+                            state.windowBottom, promptLine);
   screen.SetWindow(left, top, right, bottom);
+  screen.GotoXY(x, y);
 }
 
 }  // namespace tavik::runtime
