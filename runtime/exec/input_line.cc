@@ -35,8 +35,11 @@ std::string InputLine(RuntimeState& state, Platform& platform) {
         ClearLineRest(state, platform);
       }
     } else if (key >= 32 && answer.Length() < kMaxLineLength) {
-      // Keys past the 79th character are dropped: what shows is what is kept.
-      bool show = state.echoInput && key <= 127;
+      // Keys past the 79th character are dropped. A character that would
+      // reach the window's last column is kept but not shown: writing there
+      // would wrap the answer and scroll the whole window.
+      bool fits = screen.WhereX() < screen.WindowRight() - screen.WindowLeft() + 1;
+      bool show = state.echoInput && key <= 127 && fits;
       shown[answer.Length()] = show;
       answer.Append(key);
       if (show) screen.WriteChar(key);
