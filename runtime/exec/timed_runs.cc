@@ -29,8 +29,13 @@ void ReadScheduleAgain(RuntimeState& state, Platform& platform) {
   if (error != dos::kOk) platform.process.RuntimeError(error, "WaitForKeyWithClock");
 }
 
-void RollOverMidnight(RuntimeState& state, Platform& platform) {
-  if (state.nowTime > 100 || state.lastRunTime <= 100) return;
+// `previousTime` is the time of day read before this one. A lastRunTime above
+// 1:00 tells that midnight has not been dealt with yet; so does a last reading
+// in the afternoon or evening, for after a day without any timed run
+// lastRunTime is still -1 from the night before, and a run set for the next
+// day would otherwise never come down.
+void RollOverMidnight(RuntimeState& state, Platform& platform, int previousTime) {
+  if (state.nowTime > 100 || (state.lastRunTime <= 100 && previousTime < 1200)) return;
   state.lastRunTime = -1;
   if (state.scheduledTime >= 2400 && state.scheduledTime <= 4800) {
     state.scheduledTime -= 2400;
@@ -55,9 +60,10 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
   while (true) {
     if (platform.keyboard.KeyPressed()) break;
     DateTime now = platform.clock.Now();
+    int previousTime = state.nowTime;
     state.nowTime = now.hour * 100 + now.minute;
     if (state.menuMode) {
-      RollOverMidnight(state, platform);
+      RollOverMidnight(state, platform, previousTime);
       if (state.nowTime > state.lastRunTime && state.nowTime >= state.scheduledTime) {
         state.lastRunTime = state.scheduledTime;
         state.scheduledTime = kNoScheduledTime;

@@ -117,6 +117,23 @@ TEST_F(TimedRunTest, AltSAcrossMidnight) {
   EXPECT_EQ(state.nowTime, 1230);
 }
 
+// A day without any timed run leaves lastRunTime at -1 from the midnight
+// before; the next midnight must still bring a run set for the next day down.
+TEST_F(TimedRunTest, ADayWithoutRunsStillRollsOverAtMidnight) {
+  pc.clock.AdvanceTo(14, 0);
+  state.nowTime = 1400;
+  state.lastRunTime = -1;
+  state.scheduledTime = 3630;
+  pc.clock.AdvanceTo(0, 1);
+  pc.keyboard.Wait(1000).Type("x");
+  Wait();
+  EXPECT_EQ(state.scheduledTime, 1230);
+  EXPECT_EQ(state.lastRunTime, -1);
+  pc.keyboard.Wait(60 * 60 * 1000).Type("x");
+  Wait();
+  EXPECT_EQ(state.scheduledTime, 1230) << "once a night";
+}
+
 TEST_F(TimedRunTest, MidnightReadsTheMenuFileForTheNewDaysRuns) {
   pc.WriteFile("MENU.MNU", MenuFile("@0030 early.sh\r\n@0900 later.sh\r\n"));
   state.nowTime = state.lastRunTime = 2350;
