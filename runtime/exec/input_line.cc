@@ -53,6 +53,9 @@ void PressAnyKey(RuntimeState& state, Platform& platform) {
   ShowPrompt(state, platform, std::string("To continue with ") + kProductName + ", press a key...");
   while (!platform.keyboard.KeyPressed()) platform.keyboard.WaitForKey(60000);
   state.keyCode = platform.keyboard.ReadKey();
+  // Of an extended key the scan code goes too: left waiting, the menu would
+  // read it as the letter of the same code and choose that item.
+  if (state.keyCode == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
 }
 
 }  // namespace tavik::runtime

@@ -14,8 +14,8 @@ namespace tavik::runtime {
 // kept but not shown.
 std::string InputLine(RuntimeState& state, Platform& platform);
 
-// Shows the pause message and reads one code into keyCode (of an extended key
-// only its 0; the scan code stays waiting).
+// Shows the pause message and reads one key into keyCode (0 for an extended
+// key, whose scan code is read and dropped).
 void PressAnyKey(RuntimeState& state, Platform& platform);
 
 }  // namespace tavik::runtime

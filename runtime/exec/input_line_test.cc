@@ -101,12 +101,17 @@ TEST_F(InputLineTest, TheAnswerIsTypedInReverseColours) {
   EXPECT_EQ(platform.screen.Attribute(), 0x13) << "the menu colours come back";
 }
 
-TEST_F(InputLineTest, PressAnyKeyReadsOnlyTheFirstCodeOfAnExtendedKey) {
-  pc.keyboard.Extended(scan::kF7);
+// The key that ends the pause is no menu choice: an arrow's scan code left
+// waiting would come back as a letter (Down as P) and choose that item.
+TEST_F(InputLineTest, PressAnyKeyTakesAnExtendedKeyWhole) {
+  pc.keyboard.Extended(scan::kDown).Type("n");
   PressAnyKey(state, platform);
   EXPECT_EQ(state.keyCode, 0);
-  EXPECT_TRUE(platform.keyboard.KeyPressed());
+  EXPECT_EQ(platform.keyboard.ReadKey(), 'n') << "the next key is the next one typed";
   EXPECT_EQ(Row(25), "To continue with TAVIK, press a key...");
+  pc.keyboard.Type("a");
+  PressAnyKey(state, platform);
+  EXPECT_EQ(state.keyCode, 'a');
 }
 
 }  // namespace
