@@ -127,8 +127,10 @@ void ViewFile(RuntimeState& state, Platform& platform) {
     HandleExtendedKey(state, platform);
     uint8_t key = state.keyCode;
     if (state.redrawMenu) {
-      // The information notice took the text area: the file starts again.
+      // The information notice took the menu window: the file starts again
+      // in the text area.
       CloseTextFile(state, platform);
+      UseTextArea(state, platform);
       open = ShowFirstPage(state, platform);
       continue;
     }
@@ -139,7 +141,11 @@ void ViewFile(RuntimeState& state, Platform& platform) {
       CloseTextFileQuietly(state, platform);
       break;
     }
-    if (key == kKeyFind || key == kKeyFindNext) FindWord(state, platform);
+    if (key == kKeyFind || key == kKeyFindNext) {
+      FindWord(state, platform);
+      // The key that ended the word goes on like any other: Esc leaves the file.
+      key = state.keyCode;
+    }
     if (const MenuItem* item = ItemFileOf(state, key)) {
       state.selectedText = item->text;
       CloseTextFile(state, platform);

@@ -160,6 +160,33 @@ TEST_F(ViewerTest, TheFileComesBackAfterTheInformationNotice) {
   EXPECT_EQ(state.keyCode, kKeyEnter);
 }
 
+// The Alt keys that use the prompt line leave the viewer as it was: the next
+// line scrolls in at the bottom of the text area, under the viewer's status.
+TEST_F(ViewerTest, ScrollingGoesOnAfterTheAltKeys) {
+  struct AltCase {
+    std::vector<int> keys;
+  } cases[] = {
+      {{kX + scan::kAltF1, ' ', kKeyLineDown}},
+      {{kX + scan::kAltS, '\r', kKeyLineDown}},
+      {{kX + scan::kAltS, '1', '5', '0', '0', '\r', '\r', kKeyLineDown}},
+  };
+  for (const AltCase& c : cases) {
+    state.scheduledTime = kNoScheduledTime;
+    View("HUNDRED.TXT", c.keys);
+    EXPECT_EQ(Shown(), "line 2 .. line 25") << c.keys.size();
+    EXPECT_EQ(Prompt(), " ESC = RETURN TO MENU") << c.keys.size();
+  }
+}
+
+TEST_F(ViewerTest, TheKeyEndingTheWordGoesOn) {
+  View("HUNDRED.TXT", {kKeyFind, '7', '\r'});
+  EXPECT_TRUE(state.textFile.open) << "Enter: the viewer waits for the next key";
+  View("HUNDRED.TXT", {kKeyFind, '7', kKeyEsc});
+  EXPECT_EQ(Row(24), "line 7") << "the word was looked for";
+  EXPECT_FALSE(state.textFile.open) << "Esc: back to the menu";
+  EXPECT_FALSE(state.viewerActive);
+}
+
 TEST_F(ViewerTest, ContextHelpShowsItsOwnStatus) {
   state.contextView = true;
   View("TEN.TXT", {});

@@ -35,8 +35,11 @@ std::string InputLine(RuntimeState& state, Platform& platform) {
         ClearLineRest(state, platform);
       }
     } else if (key >= 32 && answer.Length() < kMaxLineLength) {
-      // Keys past the 79th character are dropped: what shows is what is kept.
-      bool show = state.echoInput && key <= 127;
+      // Keys past the 79th character are dropped. A character that would
+      // reach the window's last column is kept but not shown: writing there
+      // would wrap the answer and scroll the whole window.
+      bool fits = screen.WhereX() < screen.WindowRight() - screen.WindowLeft() + 1;
+      bool show = state.echoInput && key <= 127 && fits;
       shown[answer.Length()] = show;
       answer.Append(key);
       if (show) screen.WriteChar(key);
@@ -50,6 +53,9 @@ void PressAnyKey(RuntimeState& state, Platform& platform) {
   ShowPrompt(state, platform, std::string("To continue with ") + kProductName + ", press a key...");
   while (!platform.keyboard.KeyPressed()) platform.keyboard.WaitForKey(60000);
   state.keyCode = platform.keyboard.ReadKey();
+  // Of an extended key the scan code goes too: left waiting, the menu would
+  // read it as the letter of the same code and choose that item.
+  if (state.keyCode == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
 }
 
 }  // namespace tavik::runtime

@@ -10,11 +10,12 @@ namespace tavik::runtime {
 // Reads an answer typed at the cursor, in reverse colours, until Enter or Esc
 // (left in keyCode; both end the answer the same way). Keeps at most 79
 // characters; Backspace and the Left arrow erase the last one. With echoInput
-// off nothing typed is shown.
+// off nothing typed is shown; what would run past the window's last column is
+// kept but not shown.
 std::string InputLine(RuntimeState& state, Platform& platform);
 
-// Shows the pause message and reads one code into keyCode (of an extended key
-// only its 0; the scan code stays waiting).
+// Shows the pause message and reads one key into keyCode (0 for an extended
+// key, whose scan code is read and dropped).
 void PressAnyKey(RuntimeState& state, Platform& platform);
 
 }  // namespace tavik::runtime

@@ -72,6 +72,26 @@ TEST_F(InputLineTest, KeepsAndShowsTheFirst79Characters) {
   EXPECT_EQ(Row(5), std::string(78, 'k'));
 }
 
+TEST_F(InputLineTest, AnAnswerLongerThanTheLineIsKeptButNeverScrollsTheWindow) {
+  platform.screen.WriteDirect(1, 1, "top row", 7);
+  struct LongCase {
+    std::string keys;
+    std::string answer;
+    std::string shown;  // row 25 from column 70
+  } cases[] = {
+      {std::string(20, 'w') + "\r", std::string(20, 'w'), std::string(10, 'w')},
+      {"abcdefghijkl\b\b\b\r", "abcdefghi", "abcdefghi"},
+  };
+  for (const LongCase& c : cases) {
+    platform.screen.GotoXY(70, 25);
+    pc.keyboard.Type(c.keys);
+    EXPECT_EQ(InputLine(state, platform), c.answer) << c.keys;
+    EXPECT_EQ(Row(25), std::string(69, ' ') + c.shown) << c.keys;
+    EXPECT_EQ(Row(1), "top row") << c.keys;
+    platform.screen.WriteDirect(25, 1, std::string(80, ' '), 7);
+  }
+}
+
 TEST_F(InputLineTest, TheAnswerIsTypedInReverseColours) {
   state.foreground = 3;
   state.background = 1;
@@ -81,12 +101,17 @@ TEST_F(InputLineTest, TheAnswerIsTypedInReverseColours) {
   EXPECT_EQ(platform.screen.Attribute(), 0x13) << "the menu colours come back";
 }
 
-TEST_F(InputLineTest, PressAnyKeyReadsOnlyTheFirstCodeOfAnExtendedKey) {
-  pc.keyboard.Extended(scan::kF7);
+// The key that ends the pause is no menu choice: an arrow's scan code left
+// waiting would come back as a letter (Down as P) and choose that item.
+TEST_F(InputLineTest, PressAnyKeyTakesAnExtendedKeyWhole) {
+  pc.keyboard.Extended(scan::kDown).Type("n");
   PressAnyKey(state, platform);
   EXPECT_EQ(state.keyCode, 0);
-  EXPECT_TRUE(platform.keyboard.KeyPressed());
+  EXPECT_EQ(platform.keyboard.ReadKey(), 'n') << "the next key is the next one typed";
   EXPECT_EQ(Row(25), "To continue with TAVIK, press a key...");
+  pc.keyboard.Type("a");
+  PressAnyKey(state, platform);
+  EXPECT_EQ(state.keyCode, 'a');
 }
 
 }  // namespace

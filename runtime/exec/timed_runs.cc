@@ -1,6 +1,7 @@
 // The key wait with the clock, and Alt-S.
 #include "runtime/exec/timed_runs.h"
 
+#include <array>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -28,8 +29,13 @@ void ReadScheduleAgain(RuntimeState& state, Platform& platform) {
   if (error != dos::kOk) platform.process.RuntimeError(error, "WaitForKeyWithClock");
 }
 
-void RollOverMidnight(RuntimeState& state, Platform& platform) {
-  if (state.nowTime > 100 || state.lastRunTime <= 100) return;
+// `previousTime` is the time of day read before this one. A lastRunTime above
+// 1:00 tells that midnight has not been dealt with yet; so does a last reading
+// in the afternoon or evening, for after a day without any timed run
+// lastRunTime is still -1 from the night before, and a run set for the next
+// day would otherwise never come down.
+void RollOverMidnight(RuntimeState& state, Platform& platform, int previousTime) {
+  if (state.nowTime > 100 || (state.lastRunTime <= 100 && previousTime < 1200)) return;
   state.lastRunTime = -1;
   if (state.scheduledTime >= 2400 && state.scheduledTime <= 4800) {
     state.scheduledTime -= 2400;
@@ -54,9 +60,10 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
   while (true) {
     if (platform.keyboard.KeyPressed()) break;
     DateTime now = platform.clock.Now();
+    int previousTime = state.nowTime;
     state.nowTime = now.hour * 100 + now.minute;
     if (state.menuMode) {
-      RollOverMidnight(state, platform);
+      RollOverMidnight(state, platform, previousTime);
       if (state.nowTime > state.lastRunTime && state.nowTime >= state.scheduledTime) {
         state.lastRunTime = state.scheduledTime;
         state.scheduledTime = kNoScheduledTime;
@@ -82,9 +89,20 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
 void SetTimedRun(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
   // The answers are typed on the prompt line, also when the viewer's text area
-  // is the window; the caller's window comes back at the end.
+  // is the window; the caller's window, cursor and prompt line come back at the
+  // end, so that the viewer goes on where it was.
   int left = screen.WindowLeft(), top = screen.WindowTop(), right = screen.WindowRight(),
       bottom = screen.WindowBottom();
+  int x = screen.WhereX(), y = screen.WhereY();
+  // The menu file's window is taken as written: keep the prompt line only
+  // when it lies on the screen.
+  bool keepPrompt = state.windowLeft >= 1 && state.windowLeft <= state.windowRight &&
+                    state.windowRight <= kScreenColumns && state.windowBottom >= 1 &&
+                    state.windowBottom <= kScreenRows;
+  std::array<uint8_t, 2 * kScreenColumns> promptLine{};
+  if (keepPrompt)
+    screen.SaveRectangle(state.windowLeft, state.windowBottom, state.windowRight,
+                         state.windowBottom, promptLine);
   UseMenuWindow(state, platform);
   screen.NormalCursor();
   int promptRow = state.windowBottom - state.windowTop + 1;
@@ -138,7 +156,11 @@ void SetTimedRun(RuntimeState& state, Platform& platform) {
     }
   }
   screen.HideCursor();
+  if (keepPrompt)
+    screen.RestoreRectangle(state.windowLeft, state.windowBottom, state.windowRight,
+                            state.windowBottom, promptLine);
   screen.SetWindow(left, top, right, bottom);
+  screen.GotoXY(x, y);
 }
 
 }  // namespace tavik::runtime

@@ -22,6 +22,19 @@ class TimedRunTest : public RuntimeFixture {
     int waits = 0;
   };
 
+  // Keeps the prompt line as it reads during each delay, when a message is shown.
+  struct PromptAtDelays : Clock {
+    PromptAtDelays(FakeClock& inner, PcMemory& screen) : clock(inner), memory(screen) {}
+    DateTime Now() override { return clock.Now(); }
+    void Delay(int milliseconds) override {
+      prompts.push_back(ScreenRow(memory, 25));
+      clock.Delay(milliseconds);
+    }
+    FakeClock& clock;
+    PcMemory& memory;
+    std::vector<std::string> prompts;
+  };
+
   void Wait() { WaitForKeyWithClock(state, platform); }
 };
 
@@ -82,11 +95,14 @@ TEST_F(TimedRunTest, AltSAcrossMidnight) {
   state.nowTime = state.lastRunTime = 1400;
   state.items[3] = {'W', ">WP.EXE", ">wp.exe"};
   pc.keyboard.Type("1230\rw\r");
-  SetTimedRun(state, platform);
+  PromptAtDelays clock(pc.clock, pc.memory);
+  Platform watched{pc.memory, pc.screen, pc.keyboard,     clock,     *pc.disk,
+                   *pc.disk,  *pc.disk,  *pc.interpreter, pc.process};
+  SetTimedRun(state, watched);
   EXPECT_EQ(state.scheduledTime, 3630);
   EXPECT_EQ(state.scheduledItem.Str(), ">wp.exe");
   EXPECT_EQ(state.keyCode, ' ');
-  EXPECT_EQ(Row(25), " wp.exe set for 12:30 PM");
+  EXPECT_EQ(clock.prompts, (std::vector<std::string>{" wp.exe set for 12:30 PM"}));
   EXPECT_EQ(pc.clock.Delays().back(), 3000);
 
   // Past midnight the run is today's; at 12:30 it fires.
@@ -99,6 +115,23 @@ TEST_F(TimedRunTest, AltSAcrossMidnight) {
   Wait();
   EXPECT_EQ(state.keyCode, kKeyTimedRun);
   EXPECT_EQ(state.nowTime, 1230);
+}
+
+// A day without any timed run leaves lastRunTime at -1 from the midnight
+// before; the next midnight must still bring a run set for the next day down.
+TEST_F(TimedRunTest, ADayWithoutRunsStillRollsOverAtMidnight) {
+  pc.clock.AdvanceTo(14, 0);
+  state.nowTime = 1400;
+  state.lastRunTime = -1;
+  state.scheduledTime = 3630;
+  pc.clock.AdvanceTo(0, 1);
+  pc.keyboard.Wait(1000).Type("x");
+  Wait();
+  EXPECT_EQ(state.scheduledTime, 1230);
+  EXPECT_EQ(state.lastRunTime, -1);
+  pc.keyboard.Wait(60 * 60 * 1000).Type("x");
+  Wait();
+  EXPECT_EQ(state.scheduledTime, 1230) << "once a night";
 }
 
 TEST_F(TimedRunTest, MidnightReadsTheMenuFileForTheNewDaysRuns) {
