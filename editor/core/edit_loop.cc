@@ -398,7 +398,9 @@ void EndTurn(EditorState& state, Platform& platform) {
     if (column <= kScreenColumns)
       screen.WriteDirect(screen.WindowTop() + screen.WhereY() - 1, column, " ", screen.Attribute());
   }
-  if (state.fullScreen) {
+  // A code typed through Ctrl-P is a character, not a page key: the page
+  // turn would drop it along with the rest of the unstored line.
+  if (state.fullScreen && !state.literalNext) {
     if (state.lastKey == 3) {
       PageDown(state, platform);
     } else if (state.lastKey == 18) {
