@@ -169,6 +169,7 @@ void MoveVertically(EditorState& state, Platform& platform, int step) {
   state.editLine = BufferLine(state, state.currentLine);
   while (static_cast<int>(state.editLine.Length()) < k) state.editLine.Append(' ');
   if (state.repeatRequest) {
+    state.repeatedUp = step < 0;
     // At the left edge there is no character left of the cursor: the repeat
     // types at column 1.
     state.lastKey = state.lastTyped;
@@ -285,7 +286,8 @@ void CheckPage(EditorState& state, Platform& platform) {
   int p = state.column;
   if (state.currentLine + kPageHeight == state.lastRepaintLine) state.backwardLatch = false;
   if (state.currentLine - kPageHeight == state.lastRepaintLine) state.forwardLatch = false;
-  uint8_t key = state.lastKey;
+  uint8_t key = state.repeatedUp ? 5 : state.lastKey;
+  state.repeatedUp = false;
   if (state.currentLine != 1 && (state.currentLine - 1) % kPageHeight == 0 && key != 5 &&
       key != 19 && !state.forwardLatch) {
     KeepCursorLine(state);

@@ -355,6 +355,13 @@ TEST_F(MovesTest, APageDrawnAtAnEdgeKeepsTheCursorLine) {
          Press(scan::kCtrlPageDown);
        },
        25, "|25", 1},
+      {"a character repeated up onto line 24",
+       [this] {
+         Down(24);
+         Keys().Type("|");
+         Press(scan::kCtrlPageUp);
+       },
+       24, "|24", 24},
       {"typing on line 24, then Left",
        [this] {
          Down(23);
