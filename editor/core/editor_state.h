@@ -12,9 +12,9 @@
 
 namespace tavik::editor {
 
-inline constexpr int kMaxLines = 638;      // lines in the buffer
-inline constexpr int kLastEditLine = 635;  // the last line the cursor reaches
-inline constexpr int kPageHeight = 24;     // text rows; row 25 is the status row
+inline constexpr int kMaxLines = 638;       // lines in the buffer
+inline constexpr int kLastEditLine = 635;   // the last line the cursor reaches
+inline constexpr int kPageHeight = 24;      // text rows; row 25 is the status row
 inline constexpr int kStatusRow = 25;
 inline constexpr std::size_t kMaxLineLength = 79;
 inline constexpr uint8_t kNormalAttribute = 0x07;
