@@ -196,6 +196,33 @@ TEST_F(EditorE2eTest, WordWrapCarriesTheLastWordOntoTheNextPage) {
   EXPECT_EQ(editor->WaitForExit(), 0);
 }
 
+// Ctrl-PgDn and Ctrl-PgUp type the last character again below and above,
+// turning the page at its edges as Down and Up do.
+TEST_F(EditorE2eTest, RepeatedCharacterAcrossAPageEdge) {
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "L" + std::to_string(i) + "\r\n";
+  dir.Write("MENU.MNU", text);
+  auto editor = Start({"MENU.MNU"});
+  ASSERT_TRUE(editor->WaitForRow(25, StatusLine(1, 1)));
+  std::string downs;
+  for (int i = 0; i < 23; ++i) downs += "\x1b[B";
+  editor->SendBytes(downs);
+  ASSERT_TRUE(editor->WaitForText("Line 24  Col 1"));
+  editor->SendText("|");
+  editor->SendKeys({"C-NPage", "C-NPage"});
+  ASSERT_TRUE(editor->WaitForRow(25, StatusLine(26, 2)));
+  EXPECT_EQ(editor->Row(1), "|25");
+  EXPECT_EQ(editor->Row(2), "|26");
+  EXPECT_EQ(editor->CursorState().row, 2);
+
+  editor->SendKeys({"C-PPage", "C-PPage"});
+  ASSERT_TRUE(editor->WaitForRow(25, StatusLine(24, 2)));
+  EXPECT_EQ(editor->Row(1), "L1");
+  EXPECT_EQ(editor->Row(24), "|24");
+  EXPECT_EQ(editor->CursorState().row, 24);
+  EXPECT_EQ(editor->CursorState().column, 2);
+}
+
 TEST_F(EditorE2eTest, F1FindsTheHelpFileInTheHelpDirectory) {
   TempDirectory help;
   help.Write("E1.HLP", "Keys of the editor\r\nF6 saves\r\n");
