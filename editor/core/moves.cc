@@ -173,6 +173,8 @@ void MoveVertically(EditorState& state, Platform& platform, int step) {
     // At the left edge there is no character left of the cursor: the repeat
     // types at column 1.
     state.lastKey = state.lastTyped;
+    // A control character typed with Ctrl-P is repeated as a character too.
+    state.literalNext = state.lastTyped < 32;
     platform.screen.GotoXY(std::max(k - 1, 1), target);
     state.column = std::max(k - 1, 1);
   } else {

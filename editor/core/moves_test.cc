@@ -176,6 +176,16 @@ TEST_F(MovesTest, CtrlPageDownRepeatsTheLastCharacterBelow) {
   EXPECT_EQ(CursorColumn(), 11);
   EXPECT_EQ(test.memory.CharacterAt(4, 10), 0xB3);
 
+  // A control character typed with Ctrl-P is repeated as that character: an
+  // Esc repeated below is typed, and does not ask to abandon the file.
+  SetText({"", ""});
+  Keys().Key(16).Type("[");
+  Press(scan::kCtrlPageDown);
+  Edit();
+  EXPECT_EQ(state.currentLine, 2);
+  EXPECT_EQ(state.editLine, "\x1B");
+  EXPECT_EQ(Row(25).find("abandon"), std::string::npos);
+
   // From the left edge the character is typed at column 1 below.
   SetText({"", ""});
   Keys().Type("x");
