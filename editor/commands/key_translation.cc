@@ -153,6 +153,9 @@ void AskChoice(EditorState& state, Platform& platform, uint8_t a, uint8_t b, uin
   bool graphics = state.graphicsMode;
   state.graphicsMode = false;
   for (;;) {
+    // Off for every key: a Ctrl-G pressed at the question must not turn the
+    // answers that follow into line-drawing characters.
+    state.graphicsMode = false;
     ReadKeyWait(state, platform);
     state.lastKey = UpperCase(state.lastKey);
     TranslateKey(state, platform);

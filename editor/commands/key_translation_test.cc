@@ -164,6 +164,16 @@ TEST_F(AskChoiceTest, AnswersAndTheirEcho) {
   EXPECT_TRUE(state.graphicsMode);
   state.graphicsMode = false;
 
+  // Ctrl-G at a question of five answers does not turn the next keys into
+  // line-drawing characters: they are still read as letters.
+  for (bool graphics : {false, true}) {
+    state.graphicsMode = graphics;
+    Keys().Key(7).Type("y");
+    EXPECT_EQ(Ask('Y', 'N', 13, 28, 27), 'Y') << graphics;
+    EXPECT_EQ(state.graphicsMode, graphics);
+  }
+  state.graphicsMode = false;
+
   // A key translated to 0 ends a question with fewer than five answers.
   Keys().Extended(scan::kHome);
   EXPECT_EQ(Ask('Y', 'N'), 0);

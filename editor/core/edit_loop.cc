@@ -398,7 +398,9 @@ void EndTurn(EditorState& state, Platform& platform) {
     if (column <= kScreenColumns)
       screen.WriteDirect(screen.WindowTop() + screen.WhereY() - 1, column, " ", screen.Attribute());
   }
-  if (state.fullScreen) {
+  // A code typed through Ctrl-P is a character, not a page key: the page
+  // turn would drop it along with the rest of the unstored line.
+  if (state.fullScreen && !state.literalNext) {
     if (state.lastKey == 3) {
       PageDown(state, platform);
     } else if (state.lastKey == 18) {
@@ -515,9 +517,9 @@ void EditLoop(EditorState& state, Platform& platform) {
 
       uint8_t handled = state.lastKey;
       ActOnKey(state, platform);
-      // Only Ctrl-P makes a key literal; an answer asked by a command may
-      // have left the flag behind.
-      if (handled != 16) state.literalNext = false;
+      // Only Ctrl-P, and the repeat of a character it typed, make a key
+      // literal; an answer asked by a command may have left the flag behind.
+      if (handled != 16 && handled != 5 && handled != 24) state.literalNext = false;
       if (IsCharacterCode(state.lastKey) || state.literalNext) {
         if (TypeCharacter(state, platform) == Typed::kRestartLine) {
           restart = true;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "editor/core/editor_test_fixture.h"
 
 namespace tavik::editor {
@@ -124,6 +126,21 @@ TEST_F(EditLoopTextTest, TypingInBothModes) {
   EXPECT_EQ(state.editLine, "XABC");
   EXPECT_EQ(Row(1), "XABC");
   EXPECT_EQ(CursorColumn(), 2);
+}
+
+// Ctrl-P then a page or leaving key types that code into the line: nothing
+// turns the page and the line keeps it.
+TEST_F(EditLoopTextTest, LiteralCodesAreTypedNotObeyed) {
+  for (char key : {'C', 'R', '['}) {
+    state.currentLine = 1;
+    for (int i = 1; i <= 60; ++i)
+      state.lines[static_cast<std::size_t>(i)] = "L" + std::to_string(i);
+    Keys().Key(16).Key(static_cast<uint8_t>(key)).Extended(scan::kDown);
+    Edit();
+    EXPECT_EQ(LineAt(1), std::string(1, static_cast<char>(key - 64)) + "1") << key;
+    EXPECT_EQ(state.currentLine, 2) << key;
+    EXPECT_EQ(Row(1).substr(1), "1") << key;
+  }
 }
 
 TEST_F(EditLoopTextTest, FullStatusLine) {

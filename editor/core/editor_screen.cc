@@ -32,12 +32,13 @@ std::string_view ShowStatus(EditorState& state, Platform& platform, std::string_
   TextScreen& screen = platform.screen;
   std::string_view shown = message.substr(0, std::min<std::size_t>(message.size(), 80));
   ReverseVideo(state, platform);
-  screen.GotoXY(1, kStatusRow);
-  // Column 80 of the status row is written straight into the screen: writing
-  // it at the cursor would scroll the whole screen up.
+  // Straight into the cells, every byte as its glyph: a message may carry a
+  // name or find text typed with Ctrl-P, and a line feed or carriage return
+  // written at the cursor would move it or scroll the whole screen up; so
+  // would column 80.
   std::string row(shown.substr(0, 79));
   if (row.size() < 79) row.append(79 - row.size(), ' ');
-  screen.Write(row);
+  screen.WriteDirect(kStatusRow, 1, row, kReverseAttribute);
   if (shown.size() == 80) screen.WriteDirect(kStatusRow, 80, shown.substr(79), kReverseAttribute);
   screen.GotoXY(static_cast<int>(std::min<std::size_t>(shown.size(), 79)) + 1, kStatusRow);
   NormalVideo(state, platform);

@@ -67,6 +67,17 @@ TEST_F(StartTest, StatusRowMessages) {
   EXPECT_EQ(platform.screen.Attribute(), kNormalAttribute);
   platform.screen.WriteDirect(25, 80, " ", 7);
 
+  // A name or find text typed with Ctrl-P may hold control characters: the
+  // message shows them as glyphs and the screen above stays put.
+  platform.screen.WriteDirect(1, 1, "top", 7);
+  ShowStatus(state, platform, "looking for \"\n\r\b\a\"");
+  EXPECT_EQ(Row(1), "top");
+  EXPECT_EQ(Row(25).substr(0, 13), "looking for \"");
+  EXPECT_EQ(test.memory.CharacterAt(25, 14), '\n');
+  EXPECT_EQ(test.memory.CharacterAt(25, 17), '\a');
+  EXPECT_EQ(CursorColumn(), 19);
+  EXPECT_EQ(Bells(), 0u);
+
   state.statusName = "MENU.MNU";
   ShowStatusLine(state, platform);
   EXPECT_EQ(Row(25), "MENU.MNU    F1=HELP  ^WrapOff InsOff ^GrphOff");

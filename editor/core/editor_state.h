@@ -77,6 +77,9 @@ struct EditorState {
   bool backwardLatch = false;
   int lastRepaintLine = 0;
   bool repeatRequest = false;
+  // The turn before moved up with the repeat (its code became the character
+  // typed): the page check still counts it as a move up.
+  bool repeatedUp = false;
   Text<80> pendingText;
   int carryOffset = 0;
 

@@ -48,6 +48,17 @@ void InsertTextRow(Platform& platform, int row, std::string_view text) {
   WriteGlyphs(platform, text);
 }
 
+// Before a page is drawn afresh the cursor line goes into the buffer, so the
+// page shows what was typed on it and nothing typed in this turn is lost (a
+// character repeated on arrival, a word the wrap carried down). Blanks that
+// only pad the line out to the cursor's column are left off.
+void KeepCursorLine(EditorState& state) {
+  Line& stored = BufferLine(state, state.currentLine);
+  std::string_view text = state.editLine.View();
+  while (text.size() > stored.Length() && text.back() == ' ') text.remove_suffix(1);
+  if (text != stored.View()) stored = text;
+}
+
 int PageTopOf(int line) { return ((line - 1) / kPageHeight) * kPageHeight + 1; }
 
 // Draws a page for PgDn and PgUp; a PgDn or PgUp pressed meanwhile starts
@@ -158,9 +169,12 @@ void MoveVertically(EditorState& state, Platform& platform, int step) {
   state.editLine = BufferLine(state, state.currentLine);
   while (static_cast<int>(state.editLine.Length()) < k) state.editLine.Append(' ');
   if (state.repeatRequest) {
+    state.repeatedUp = step < 0;
     // At the left edge there is no character left of the cursor: the repeat
     // types at column 1.
     state.lastKey = state.lastTyped;
+    // A control character typed with Ctrl-P is repeated as a character too.
+    state.literalNext = state.lastTyped < 32;
     platform.screen.GotoXY(std::max(k - 1, 1), target);
     state.column = std::max(k - 1, 1);
   } else {
@@ -274,9 +288,11 @@ void CheckPage(EditorState& state, Platform& platform) {
   int p = state.column;
   if (state.currentLine + kPageHeight == state.lastRepaintLine) state.backwardLatch = false;
   if (state.currentLine - kPageHeight == state.lastRepaintLine) state.forwardLatch = false;
-  uint8_t key = state.lastKey;
+  uint8_t key = state.repeatedUp ? 5 : state.lastKey;
+  state.repeatedUp = false;
   if (state.currentLine != 1 && (state.currentLine - 1) % kPageHeight == 0 && key != 5 &&
       key != 19 && !state.forwardLatch) {
+    KeepCursorLine(state);
     state.forwardLatch = true;
     state.backwardLatch = false;
     NormalVideo(state, platform);
@@ -293,6 +309,7 @@ void CheckPage(EditorState& state, Platform& platform) {
   if (upward && state.currentLine == kLastPageTop - 1 && screen.WhereY() == 1) {
     // Leaving the last page (612-635) upwards: its top is no page edge, so
     // the page that holds the line comes back, the cursor on the line's row.
+    KeepCursorLine(state);
     NormalVideo(state, platform);
     screen.ClearWindow();
     int top = PageTopOf(state.currentLine);
@@ -304,6 +321,7 @@ void CheckPage(EditorState& state, Platform& platform) {
     return;
   }
   if (state.currentLine % kPageHeight == 0 && upward && !state.backwardLatch) {
+    KeepCursorLine(state);
     state.backwardLatch = true;
     state.forwardLatch = false;
     NormalVideo(state, platform);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "editor/core/editor_test_fixture.h"
@@ -175,6 +176,16 @@ TEST_F(MovesTest, CtrlPageDownRepeatsTheLastCharacterBelow) {
   EXPECT_EQ(CursorColumn(), 11);
   EXPECT_EQ(test.memory.CharacterAt(4, 10), 0xB3);
 
+  // A control character typed with Ctrl-P is repeated as that character: an
+  // Esc repeated below is typed, and does not ask to abandon the file.
+  SetText({"", ""});
+  Keys().Key(16).Type("[");
+  Press(scan::kCtrlPageDown);
+  Edit();
+  EXPECT_EQ(state.currentLine, 2);
+  EXPECT_EQ(state.editLine, "\x1B");
+  EXPECT_EQ(Row(25).find("abandon"), std::string::npos);
+
   // From the left edge the character is typed at column 1 below.
   SetText({"", ""});
   Keys().Type("x");
@@ -319,6 +330,77 @@ TEST_F(MovesTest, LeavingTheLastPageUpwardsShowsTheLineItMovesTo) {
   EXPECT_EQ(state.currentLine, 600);
   EXPECT_EQ(CursorRow(), 24);
   EXPECT_EQ(Row(24), "L600");
+}
+
+}  // namespace
+}  // namespace tavik::editor
+
+namespace tavik::editor {
+namespace {
+
+// A page drawn afresh as the cursor crosses a page edge shows the cursor line
+// as it was edited, and keeps what was typed in that same turn.
+TEST_F(MovesTest, APageDrawnAtAnEdgeKeepsTheCursorLine) {
+  std::string nearlyFull = std::string(67, 'x') + " lorem ipsu";
+  struct Case {
+    const char* what;
+    std::function<void()> script;
+    int line;
+    std::string text;  // the cursor line, in the buffer and on its row
+    int row;
+  };
+  const Case cases[] = {
+      {"a word wrapped down from line 24",
+       [this, &nearlyFull] {
+         state.wrapMode = true;
+         state.lines[24] = nearlyFull;
+         Down(23);
+         Press(scan::kRight, 78).Type("ms");
+       },
+       25, "ipsums", 1},
+      {"a character repeated onto line 25",
+       [this] {
+         Down(23);
+         Keys().Type("|");
+         Press(scan::kCtrlPageDown);
+       },
+       25, "|25", 1},
+      {"a character repeated up onto line 24",
+       [this] {
+         Down(24);
+         Keys().Type("|");
+         Press(scan::kCtrlPageUp);
+       },
+       24, "|24", 24},
+      {"typing on line 24, then Left",
+       [this] {
+         Down(23);
+         Keys().Type("ab");
+         Press(scan::kLeft);
+       },
+       24, "ab4", 24},
+      {"Down from column 40 onto an empty line 25",
+       [this] {
+         state.lines[24] = std::string(50, 'y');
+         state.lines[25].Clear();
+         Down(23);
+         Press(scan::kRight, 39);
+         Down(1);
+       },
+       25, "", 1},
+  };
+  for (const Case& c : cases) {
+    Numbered(30);
+    state.wrapMode = false;
+    state.forwardLatch = state.backwardLatch = false;
+    state.lastRepaintLine = 0;
+    c.script();
+    Edit();
+    StoreLine(state);
+    EXPECT_EQ(state.currentLine, c.line) << c.what;
+    EXPECT_EQ(LineAt(c.line), c.text) << c.what;
+    EXPECT_EQ(Row(c.row), c.text) << c.what;
+  }
 }
 
 }  // namespace

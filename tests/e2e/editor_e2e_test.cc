@@ -161,6 +161,68 @@ TEST_F(EditorE2eTest, GraphicsModeDrawsADoubleFrame) {
   EXPECT_EQ(editor->WaitForExit(), 0);
 }
 
+// Word wrap at the end of line 24 carries the last word down onto the next
+// page, which shows it on its first row; the save keeps it.
+TEST_F(EditorE2eTest, WordWrapCarriesTheLastWordOntoTheNextPage) {
+  std::string text;
+  for (int i = 1; i <= 23; ++i) text += "l" + std::to_string(i) + "\r\n";
+  text += std::string(67, 'x') + " lorem ipsu\r\nafter\r\n";
+  dir.Write("MENU.MNU", text);
+  auto editor = Start({"MENU.MNU"});
+  ASSERT_TRUE(editor->WaitForRow(25, StatusLine(1, 1)));
+  editor->SendKeys({"C-w"});
+  ASSERT_TRUE(editor->WaitForText("^WrapOn"));
+  std::string moves;
+  for (int i = 0; i < 23; ++i) moves += "\x1b[B";
+  for (int i = 0; i < 78; ++i) moves += "\x1b[C";
+  editor->SendBytes(moves);
+  ASSERT_TRUE(editor->WaitForText("Line 24  Col 79"));
+  editor->SendText("ms");
+  ASSERT_TRUE(editor->WaitForText("Line 25  Col 7"));
+  EXPECT_EQ(editor->Row(1), "ipsums");
+  EXPECT_EQ(editor->Row(2), "after");
+  EXPECT_EQ(editor->CursorState().row, 1);
+  EXPECT_EQ(editor->CursorState().column, 7);
+
+  editor->SendKeys({"F6"});
+  ASSERT_TRUE(editor->WaitForText("You want to save this file now?"));
+  editor->SendText("y");
+  ASSERT_TRUE(editor->WaitForText("Save as MENU.MNU?"));
+  editor->SendText("y");
+  ASSERT_TRUE(editor->WaitForText("File to edit (ESC=exit):"));
+  std::string saved = *dir.Read("MENU.MNU");
+  EXPECT_NE(saved.find(" lorem\r\nipsums\r\nafter\r\n"), std::string::npos) << saved;
+  editor->SendKeys({"Escape"});
+  EXPECT_EQ(editor->WaitForExit(), 0);
+}
+
+// Ctrl-PgDn and Ctrl-PgUp type the last character again below and above,
+// turning the page at its edges as Down and Up do.
+TEST_F(EditorE2eTest, RepeatedCharacterAcrossAPageEdge) {
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "L" + std::to_string(i) + "\r\n";
+  dir.Write("MENU.MNU", text);
+  auto editor = Start({"MENU.MNU"});
+  ASSERT_TRUE(editor->WaitForRow(25, StatusLine(1, 1)));
+  std::string downs;
+  for (int i = 0; i < 23; ++i) downs += "\x1b[B";
+  editor->SendBytes(downs);
+  ASSERT_TRUE(editor->WaitForText("Line 24  Col 1"));
+  editor->SendText("|");
+  editor->SendKeys({"C-NPage", "C-NPage"});
+  ASSERT_TRUE(editor->WaitForRow(25, StatusLine(26, 2)));
+  EXPECT_EQ(editor->Row(1), "|25");
+  EXPECT_EQ(editor->Row(2), "|26");
+  EXPECT_EQ(editor->CursorState().row, 2);
+
+  editor->SendKeys({"C-PPage", "C-PPage"});
+  ASSERT_TRUE(editor->WaitForRow(25, StatusLine(24, 2)));
+  EXPECT_EQ(editor->Row(1), "L1");
+  EXPECT_EQ(editor->Row(24), "|24");
+  EXPECT_EQ(editor->CursorState().row, 24);
+  EXPECT_EQ(editor->CursorState().column, 2);
+}
+
 TEST_F(EditorE2eTest, F1FindsTheHelpFileInTheHelpDirectory) {
   TempDirectory help;
   help.Write("E1.HLP", "Keys of the editor\r\nF6 saves\r\n");
