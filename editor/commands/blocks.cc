@@ -145,7 +145,8 @@ void MoveBlock(EditorState& state, Platform& platform, int cursorLine) {
   state.blockBegin = static_cast<int16_t>(target);
 }
 
-// An Esc or F6 that ended the name is kept for the editing loop.
+// An Esc or F6 that ended the name is handed to the editing loop once the
+// block is written.
 void WriteBlock(EditorState& state, Platform& platform) {
   std::string name = AskAnswer(state, platform, "Name of file to write to: ", 27, 50);
   uint8_t endingKey = state.lastKey;
@@ -156,9 +157,9 @@ void WriteBlock(EditorState& state, Platform& platform) {
     files.Close(handle);
     ShowStatus(state, platform, name + " already exists -- overwrite it? ");
     AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
-    bool overwrite = state.lastKey == 'Y';
-    state.lastKey = endingKey;
-    if (!overwrite) return;
+    // After N nothing is written and editing goes on, whatever key ended
+    // the name.
+    if (state.lastKey != 'Y') return;
   }
   // The old file stays whole until the new one is complete.
   Check(platform, files.CreateReplacement(name, handle), "WriteBlock");
@@ -294,7 +295,9 @@ void ShowPage(EditorState& state, Platform& platform, int line) {
 }
 
 void ShowBlock(EditorState& state, Platform& platform) {
-  if (state.blockBegin > state.blockEnd) return;
+  // An end marked before any beginning is no block: nothing is drawn for it,
+  // so no highlight promises a block the commands would refuse.
+  if (state.blockBegin > state.blockEnd || state.blockBegin <= 0) return;
   TextScreen& screen = platform.screen;
   CursorState cursor = screen.SaveCursor();
   if (state.blockShown) {

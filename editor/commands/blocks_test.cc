@@ -221,6 +221,11 @@ TEST_F(BlockTest, WriteAsksBeforeOverwritingAFile) {
   EXPECT_EQ(test.ReadFile("part.txt"), "L4\r\nL5\r\n");
   Block(1, "Wpart.txt\ry");
   EXPECT_EQ(test.ReadFile("part.txt"), "L7\r\nL8\r\n");
+  // A name ended with Esc or F6 hands that key on only when the write is made.
+  test.WriteFile("part.txt", "keep\r\n");
+  Block(1, "Wpart.txt\x1Bn");
+  EXPECT_EQ(test.ReadFile("part.txt"), "keep\r\n");
+  EXPECT_EQ(state.lastKey, 0);
 
   // An empty name writes nothing; Esc after a name writes and then leaves.
   Block(1, "W\r");
@@ -294,6 +299,7 @@ TEST_F(BlockTest, ShowBlockDrawsThePartOnTheCursorPage) {
       {20, 30, 26, 1, 6},   // it ends on this page
       {10, 60, 30, 1, 24},  // the page lies inside it
       {5, 8, 30, 0, 0},     // elsewhere
+      {0, 5, 3, 0, 0},      // only an end mark: no block to show
   };
   for (const Case& c : cases) {
     state.blockBegin = static_cast<int16_t>(c.begin);
