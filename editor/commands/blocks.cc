@@ -119,8 +119,10 @@ void CopyBlock(EditorState& state, Platform& platform, int cursorLine) {
   PlaceLines(state, cursorLine, staged);
   ShowPage(state, platform, cursorLine);
   if (cursorLine < state.blockBegin) {
+    // The block's lines pushed past the last line are gone; the end mark
+    // stays on the last line so that no mark points outside the buffer.
     state.blockBegin = static_cast<int16_t>(state.blockBegin + n);
-    state.blockEnd = static_cast<int16_t>(state.blockEnd + n);
+    state.blockEnd = static_cast<int16_t>(std::min(state.blockEnd + n, kMaxLines));
   }
 }
 

@@ -168,6 +168,22 @@ TEST_F(BlockTest, CopyIntoAFullBufferDropsItsLastLines) {
   EXPECT_EQ(LineAt(638), "L635");
 }
 
+TEST_F(BlockTest, MarksNeverPassTheLastLineAfterACopy) {
+  // The copy pushes the block's lines down; those past line 638 are dropped,
+  // and the end mark stops at the last line with them.
+  NumberedText(kMaxLines);
+  MarkBlock(600, 630);
+  Block(570, "C");
+  EXPECT_EQ(state.blockBegin, 631);
+  EXPECT_EQ(state.blockEnd, kMaxLines);
+  EXPECT_TRUE(state.blockDefined);
+  EXPECT_EQ(LineAt(631), "L600");
+  Block(630, "Wtail.txt\r");
+  std::string tail;
+  for (int i = 600; i <= 607; ++i) tail += "L" + std::to_string(i) + "\r\n";
+  EXPECT_EQ(test.ReadFile("tail.txt"), tail);
+}
+
 TEST_F(BlockTest, MoveTakesTheBlockToTheCursorLine) {
   struct Case {
     int cursor;
