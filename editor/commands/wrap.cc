@@ -118,6 +118,8 @@ void SetLineWidth(EditorState& state, Platform& platform) {
 }
 
 void ReflowParagraph(EditorState& state, Platform& platform) {
+  // A margin of 0 holds no text at all: refilling would pile the whole
+  // paragraph onto one line, so it is left as it is.
   if (state.editLine.Empty() || !state.wrapMode || !state.fullScreen || state.rightMargin < 1) {
     StepBack(state);
     return;

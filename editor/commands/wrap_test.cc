@@ -51,6 +51,8 @@ TEST_F(ReflowTest, RefillsUpToTheParagraphEnd) {
        {"a long line that is wider than the margin"}},
       // A word longer than the margin is broken at the margin.
       {{"abcdefghijklmno", "p"}, 5, {"abcde", "fghijklmno p"}},
+      // A margin of 0 leaves no room for any text: nothing is refilled.
+      {{"one", "two"}, 0, {"one", "two"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Refill(c.text, c.width), c.refilled) << c.text.front();
 }
