@@ -140,7 +140,9 @@ void ReflowParagraph(EditorState& state, Platform& platform) {
   if (extra > 0) {
     // The text needs more lines than the paragraph has: they are opened below
     // it while the end of the buffer is free; otherwise nothing is changed.
-    if (!LastLinesEmpty(state, extra)) {
+    // (At a very narrow margin a long paragraph can need more lines than
+    // the whole buffer has below it.)
+    if (extra > kMaxLines - e || !LastLinesEmpty(state, extra)) {
       platform.screen.WriteChar(7);
       StepBack(state);
       return;

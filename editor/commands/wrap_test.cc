@@ -139,6 +139,18 @@ TEST_F(ReflowTest, TextThatNoLongerFitsGetsLinesOfItsOwn) {
   EXPECT_EQ(LineAt(2), words);
   EXPECT_EQ(LineAt(kMaxLines), "L638");
   EXPECT_EQ(Bells(), 1u);
+
+  // Nor when the paragraph would need more lines than the buffer has below
+  // it, however empty its end.
+  for (Line& l : state.lines) l.Clear();
+  for (int i = 1; i <= 40; ++i) state.lines[static_cast<std::size_t>(i)] = words;
+  state.rightMargin = 1;
+  PutCursor(1, 1);
+  ReflowParagraph(state, platform);
+  EXPECT_EQ(LineAt(1), words);
+  EXPECT_EQ(LineAt(40), words);
+  EXPECT_EQ(LineAt(41), "");
+  EXPECT_EQ(Bells(), 2u);
 }
 
 class LineWidthTest : public CommandTest {
