@@ -119,10 +119,17 @@ void CopyBlock(EditorState& state, Platform& platform, int cursorLine) {
   PlaceLines(state, cursorLine, staged);
   ShowPage(state, platform, cursorLine);
   if (cursorLine < state.blockBegin) {
-    // The block's lines pushed past the last line are gone; the end mark
-    // stays on the last line so that no mark points outside the buffer.
-    state.blockBegin = static_cast<int16_t>(state.blockBegin + n);
-    state.blockEnd = static_cast<int16_t>(std::min(state.blockEnd + n, kMaxLines));
+    // The marks follow the copied lines down. Those pushed past the last line
+    // are gone: the end mark stops at the last line, and a block pushed out
+    // whole is no block any more.
+    if (state.blockBegin + n > kMaxLines) {
+      state.blockBegin = 0;
+      state.blockEnd = 0;
+      state.blockDefined = false;
+    } else {
+      state.blockBegin = static_cast<int16_t>(state.blockBegin + n);
+      state.blockEnd = static_cast<int16_t>(std::min(state.blockEnd + n, kMaxLines));
+    }
   }
 }
 

@@ -182,6 +182,13 @@ TEST_F(BlockTest, MarksNeverPassTheLastLineAfterACopy) {
   std::string tail;
   for (int i = 600; i <= 607; ++i) tail += "L" + std::to_string(i) + "\r\n";
   EXPECT_EQ(test.ReadFile("tail.txt"), tail);
+
+  // Copied again from above, the block is pushed out whole: no block is left.
+  Block(1, "C");
+  EXPECT_EQ(state.blockBegin, 0);
+  EXPECT_EQ(state.blockEnd, 0);
+  EXPECT_FALSE(state.blockDefined);
+  EXPECT_EQ(LineAt(1), "L600");
 }
 
 TEST_F(BlockTest, MoveTakesTheBlockToTheCursorLine) {
