@@ -140,9 +140,10 @@ void ReflowParagraph(EditorState& state, Platform& platform) {
   if (extra > 0) {
     // The text needs more lines than the paragraph has: they are opened below
     // it while the end of the buffer is free; otherwise nothing is changed.
-    // (At a very narrow margin a long paragraph can need more lines than
-    // the whole buffer has below it.)
-    if (extra > kMaxLines - e || !LastLinesEmpty(state, extra)) {
+    // The refilled paragraph, like any other, ends by line 637 at the latest
+    // (at a very narrow margin a long one could need more lines than the
+    // whole buffer has below it).
+    if (extra > kLastParagraphLine - e || !LastLinesEmpty(state, extra)) {
       platform.screen.WriteChar(7);
       StepBack(state);
       return;

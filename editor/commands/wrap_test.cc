@@ -151,6 +151,19 @@ TEST_F(ReflowTest, TextThatNoLongerFitsGetsLinesOfItsOwn) {
   EXPECT_EQ(LineAt(40), words);
   EXPECT_EQ(LineAt(41), "");
   EXPECT_EQ(Bells(), 2u);
+
+  // A paragraph never reaches past line 637, the last a paragraph can hold.
+  for (Line& l : state.lines) l.Clear();
+  state.lines[636] = words;
+  state.lines[637] = words;
+  state.rightMargin = 70;
+  PutCursor(635, 1);
+  state.editLine = words;
+  ReflowParagraph(state, platform);
+  EXPECT_EQ(LineAt(635), words);
+  EXPECT_EQ(LineAt(kMaxLines), "");
+  EXPECT_EQ(state.currentLine, 635);
+  EXPECT_EQ(Bells(), 3u);
 }
 
 class LineWidthTest : public CommandTest {
