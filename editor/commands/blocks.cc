@@ -87,6 +87,40 @@ void PlaceLines(EditorState& state, int at, const std::vector<std::string>& line
     LineAt(state, at + k) = lines[static_cast<std::size_t>(k)];
 }
 
+// The first line on the screen. While the text is edited the cursor stands
+// on the row of the current line, and the screen need not show a page of 24
+// (the last page starts at line 612); without the cursor on a text row, the
+// page that holds the current line.
+int ShownTop(const EditorState& state, int cursorRow) {
+  int top = state.currentLine - cursorRow + 1;
+  if (cursorRow < 1 || cursorRow > kPageHeight || top < 1) return PageTop(state.currentLine);
+  return top;
+}
+
+// Redraws the part of the block that the screen shows from line `top` on, in
+// reverse video while the block is shown. Only a line's characters are
+// drawn, not the rest of its row.
+void DrawBlock(EditorState& state, Platform& platform, int top) {
+  // An end marked before any beginning is no block: nothing is drawn for it,
+  // so no highlight promises a block the commands would refuse.
+  if (state.blockBegin > state.blockEnd || state.blockBegin <= 0) return;
+  TextScreen& screen = platform.screen;
+  CursorState cursor = screen.SaveCursor();
+  if (state.blockShown) {
+    ReverseVideo(state, platform);
+  } else {
+    NormalVideo(state, platform);
+  }
+  int first = std::max<int>(state.blockBegin, top);
+  int last = std::min<int>(state.blockEnd, top + kPageHeight - 1);
+  if (first <= last) {
+    screen.GotoXY(1, first - top + 1);
+    for (int i = first; i <= last; ++i) WriteGlyphLine(platform, LineAt(state, i).View());
+  }
+  NormalVideo(state, platform);
+  screen.RestoreCursor(cursor);
+}
+
 void UpdateDefined(EditorState& state) {
   state.blockDefined =
       state.blockBegin > 0 && state.blockEnd > 0 && state.blockBegin <= state.blockEnd;
@@ -96,7 +130,7 @@ void Mark(EditorState& state, Platform& platform, int cursorLine) {
   state.blockShown = true;
   ShowPage(state, platform, cursorLine);
   UpdateDefined(state);
-  if (state.blockDefined) ShowBlock(state, platform);
+  if (state.blockDefined) DrawBlock(state, platform, PageTop(cursorLine));
 }
 
 void EraseBlock(EditorState& state, Platform& platform, int cursorLine) {
@@ -237,6 +271,9 @@ void BlockCommand(EditorState& state, Platform& platform) {
   if (key == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
   if (key < 32) key = static_cast<uint8_t>(key + 64);
 
+  // B, K and R draw the page anew, and so does an erase, copy or move.
+  bool pageDrawn = key == 'B' || key == 'K' || key == 'R' ||
+                   (state.blockDefined && (key == 'Y' || key == 'C' || key == 'V'));
   switch (key) {
     case 'B':
       state.blockBegin = static_cast<int16_t>(cursorLine);
@@ -249,7 +286,7 @@ void BlockCommand(EditorState& state, Platform& platform) {
     case 'H':
       if (!state.blockDefined) break;
       state.blockShown = !state.blockShown;
-      ShowBlock(state, platform);
+      DrawBlock(state, platform, ShownTop(state, cursor.row));
       break;
     case 'Y':
       if (state.blockDefined) EraseBlock(state, platform, cursorLine);
@@ -284,6 +321,9 @@ void BlockCommand(EditorState& state, Platform& platform) {
   state.column = column;
   state.fieldWidth = fieldWidth;
   state.fieldOrigin = fieldOrigin;
+  // A command that drew the page anew drew the page of 24 that holds the
+  // cursor line; on the last page (612-635) that puts the line on another row.
+  if (pageDrawn) cursor.row = (cursorLine - 1) % kPageHeight + 1;
   platform.screen.RestoreCursor(cursor);
   StepBack(state);
   state.editLine = LineAt(state, cursorLine);
@@ -304,32 +344,7 @@ void ShowPage(EditorState& state, Platform& platform, int line) {
 }
 
 void ShowBlock(EditorState& state, Platform& platform) {
-  // An end marked before any beginning is no block: nothing is drawn for it,
-  // so no highlight promises a block the commands would refuse.
-  if (state.blockBegin > state.blockEnd || state.blockBegin <= 0) return;
-  TextScreen& screen = platform.screen;
-  CursorState cursor = screen.SaveCursor();
-  if (state.blockShown) {
-    ReverseVideo(state, platform);
-  } else {
-    NormalVideo(state, platform);
-  }
-  int top = PageTop(state.currentLine);
-  int bottom = top + kPageHeight - 1;
-  auto writeLines = [&](int first, int last) {
-    screen.GotoXY(1, first - top + 1);
-    for (int i = first; i <= last; ++i) WriteGlyphLine(platform, LineAt(state, i).View());
-  };
-  int begin = state.blockBegin;
-  int end = state.blockEnd;
-  if (begin > 0 && PageTop(begin) == top) {
-    writeLines(begin, std::min(end, bottom));
-  } else if (end > 0 && PageTop(end) == top) {
-    writeLines(top, end);
-  }
-  if (begin > 0 && end > 0 && PageTop(begin) < top && top < PageTop(end)) writeLines(top, bottom);
-  NormalVideo(state, platform);
-  screen.RestoreCursor(cursor);
+  DrawBlock(state, platform, ShownTop(state, platform.screen.WhereY()));
 }
 
 }  // namespace tavik::editor

@@ -339,6 +339,34 @@ TEST_F(BlockTest, ShowBlockDrawsThePartOnTheCursorPage) {
   }
 }
 
+TEST_F(BlockTest, OnTheLastPageTheBlockAndTheCursorKeepToTheLinesShown) {
+  // The last page shows lines 612-635, so a line's row there is not the row
+  // it has on its page of 24.
+  NumberedText(kMaxLines);
+  auto onLastPage = [&](int line) {
+    PutCursor(line);
+    DrawLines(state, platform, 612);
+    platform.screen.GotoXY(1, line - 611);
+  };
+  state.blockBegin = 620;
+  state.blockEnd = 622;
+  state.blockDefined = state.blockShown = true;
+  onLastPage(615);
+  ShowBlock(state, platform);
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(Row(row), "L" + std::to_string(611 + row)) << row;
+    EXPECT_EQ(Reverse(row), row >= 9 && row <= 11) << row;
+  }
+  // Marking draws the page of 24 that holds the line: the cursor goes to the
+  // line's row on it.
+  onLastPage(630);
+  state.lastKey = 11;
+  Keys().Type("K");
+  BlockCommand(state, platform);
+  EXPECT_EQ(Row(CursorRow()), "L630");
+  EXPECT_TRUE(Reverse(CursorRow()));
+}
+
 TEST_F(BlockTest, SaveFromTheMenuWritesTheFileAndGoesOn) {
   state.fileName = "SAVED.TXT";
   Block(2, "Sy");
