@@ -204,8 +204,17 @@ void WriteBlock(EditorState& state, Platform& platform) {
     // the name.
     if (state.lastKey != 'Y') return;
   }
-  // The old file stays whole until the new one is complete.
-  Check(platform, files.CreateReplacement(name, handle), "WriteBlock");
+  // The old file stays whole until the new one is complete. A name that
+  // cannot be made (a mistyped directory, a file the user may not write) is
+  // answered in words, as a missing file is for R: nothing is written yet,
+  // and ending the editor would lose the text.
+  if (files.CreateReplacement(name, handle) != 0) {
+    platform.screen.WriteChar(7);
+    ShowStatus(state, platform, name + " cannot be written ");
+    platform.clock.Delay(3000);
+    state.lastKey = 0;
+    return;
+  }
   WriteBlockLines(state, platform, handle);
   Check(platform, files.Close(handle), "WriteBlock");
   state.lastKey = endingKey;

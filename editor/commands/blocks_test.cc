@@ -257,6 +257,20 @@ TEST_F(BlockTest, WriteAsksBeforeOverwritingAFile) {
   EXPECT_EQ(state.lastKey, 27);
 }
 
+TEST_F(BlockTest, AFileThatCannotBeMadeIsAnsweredInWords) {
+  // A mistyped directory must not end the editor and lose the text.
+  MarkBlock(4, 5);
+  PutCursor(1);
+  Keys().Type("Wnodir/part.txt\r");
+  int64_t before = test.clock.ElapsedMilliseconds();
+  ASSERT_NO_THROW(BlockCommand(state, platform));
+  EXPECT_EQ(Bells(), 1u);
+  EXPECT_EQ(test.clock.ElapsedMilliseconds() - before, 3000);
+  EXPECT_FALSE(test.FileExists("nodir/part.txt"));
+  EXPECT_EQ(Buffer(), Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(state.lastKey, 0);
+}
+
 TEST_F(BlockTest, TheOverwriteQuestionNamesTheFile) {
   test.WriteFile("old.txt", "keep\r\n");
   MarkBlock(4, 5);
