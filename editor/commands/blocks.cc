@@ -50,10 +50,18 @@ void WriteBlockLines(EditorState& state, Platform& platform, FileHandle handle) 
 // exactly as they were written, split at the CR LF written after each: a line
 // holding a lone CR, a line feed or Ctrl-Z (which the editor shows as glyphs)
 // must not end the copy early.
-std::vector<std::string> StageBlock(EditorState& state, Platform& platform) {
+// When the scratch file cannot be made here (a directory the user may not
+// write), the bell rings and the command is refused: ending the editor would
+// lose the text.
+bool StageBlock(EditorState& state, Platform& platform, std::vector<std::string>& lines) {
   Files& files = platform.files;
   FileHandle handle = -1;
-  Check(platform, files.Create(kScratchName, handle), "CreateBlockFile");
+  if (files.Create(kScratchName, handle) != 0) {
+    platform.screen.WriteChar(7);
+    ShowStatus(state, platform, std::string(kScratchName) + " cannot be written ");
+    platform.clock.Delay(3000);
+    return false;
+  }
   WriteBlockLines(state, platform, handle);
   Check(platform, files.Close(handle), "CloseBlockFile");
 
@@ -69,7 +77,7 @@ std::vector<std::string> StageBlock(EditorState& state, Platform& platform) {
   Check(platform, files.Close(handle), "CloseBlockFile");
   Check(platform, files.Delete(kScratchName), "DeleteBlockFile");
 
-  std::vector<std::string> lines;
+  lines.clear();
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find("\r\n", start);
@@ -77,7 +85,7 @@ std::vector<std::string> StageBlock(EditorState& state, Platform& platform) {
     lines.push_back(bytes.substr(start, std::min<std::size_t>(end - start, kMaxLineLength)));
     start = end + 2;
   }
-  return lines;
+  return true;
 }
 
 // Puts the staged lines into lines `at`.. (no further than the last line).
@@ -145,9 +153,10 @@ void EraseBlock(EditorState& state, Platform& platform, int cursorLine) {
 }
 
 // The copy goes in before the cursor line, which then shows its first line.
-void CopyBlock(EditorState& state, Platform& platform, int cursorLine) {
+bool CopyBlock(EditorState& state, Platform& platform, int cursorLine) {
   int n = state.blockEnd - state.blockBegin + 1;
-  std::vector<std::string> staged = StageBlock(state, platform);
+  std::vector<std::string> staged;
+  if (!StageBlock(state, platform, staged)) return false;
   state.blockShown = false;
   if (cursorLine + n <= kMaxLines) OpenLines(state, cursorLine, n);
   PlaceLines(state, cursorLine, staged);
@@ -165,11 +174,13 @@ void CopyBlock(EditorState& state, Platform& platform, int cursorLine) {
       state.blockEnd = static_cast<int16_t>(std::min(state.blockEnd + n, kMaxLines));
     }
   }
+  return true;
 }
 
-void MoveBlock(EditorState& state, Platform& platform, int cursorLine) {
+bool MoveBlock(EditorState& state, Platform& platform, int cursorLine) {
   int n = state.blockEnd - state.blockBegin + 1;
-  std::vector<std::string> staged = StageBlock(state, platform);
+  std::vector<std::string> staged;
+  if (!StageBlock(state, platform, staged)) return false;
   state.blockShown = false;
   CloseLines(state, state.blockBegin, n);
   // The cursor's line counted after the removal: a block moved down lands
@@ -186,6 +197,7 @@ void MoveBlock(EditorState& state, Platform& platform, int cursorLine) {
   ShowPage(state, platform, cursorLine);
   state.blockEnd = static_cast<int16_t>(target + (state.blockEnd - state.blockBegin));
   state.blockBegin = static_cast<int16_t>(target);
+  return true;
 }
 
 // An Esc or F6 that ended the name is handed to the editing loop once the
@@ -280,9 +292,8 @@ void BlockCommand(EditorState& state, Platform& platform) {
   if (key == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
   if (key < 32) key = static_cast<uint8_t>(key + 64);
 
-  // B, K and R draw the page anew, and so does an erase, copy or move.
-  bool pageDrawn = key == 'B' || key == 'K' || key == 'R' ||
-                   (state.blockDefined && (key == 'Y' || key == 'C' || key == 'V'));
+  // B, K and R draw the page anew, and so does an erase, copy or move made.
+  bool pageDrawn = key == 'B' || key == 'K' || key == 'R' || (state.blockDefined && key == 'Y');
   switch (key) {
     case 'B':
       state.blockBegin = static_cast<int16_t>(cursorLine);
@@ -301,10 +312,10 @@ void BlockCommand(EditorState& state, Platform& platform) {
       if (state.blockDefined) EraseBlock(state, platform, cursorLine);
       break;
     case 'C':
-      if (state.blockDefined) CopyBlock(state, platform, cursorLine);
+      if (state.blockDefined) pageDrawn = CopyBlock(state, platform, cursorLine);
       break;
     case 'V':
-      if (state.blockDefined) MoveBlock(state, platform, cursorLine);
+      if (state.blockDefined) pageDrawn = MoveBlock(state, platform, cursorLine);
       break;
     case 'W':
       if (state.blockDefined) WriteBlock(state, platform);

@@ -191,6 +191,21 @@ TEST_F(BlockTest, MarksNeverPassTheLastLineAfterACopy) {
   EXPECT_EQ(LineAt(1), "L600");
 }
 
+TEST_F(BlockTest, WithoutAScratchFileCopyAndMoveAreRefused) {
+  // Where BLOCK.$$$ cannot be made (here a directory holds its name), the
+  // text stays as it is and the editor goes on.
+  test.MakeDirectory("BLOCK.$$$");
+  MarkBlock(4, 5);
+  for (std::string_view key : {"C", "V"}) {
+    ASSERT_NO_THROW(Block(8, key)) << key;
+    EXPECT_EQ(Buffer(), Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << key;
+    EXPECT_EQ(state.blockBegin, 4);
+    EXPECT_EQ(state.blockEnd, 5);
+    EXPECT_TRUE(state.blockShown);
+  }
+  EXPECT_EQ(Bells(), 2u);
+}
+
 TEST_F(BlockTest, MoveTakesTheBlockToTheCursorLine) {
   struct Case {
     int cursor;
