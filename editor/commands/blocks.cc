@@ -292,7 +292,7 @@ void BlockCommand(EditorState& state, Platform& platform) {
   if (key == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
   if (key < 32) key = static_cast<uint8_t>(key + 64);
 
-  // B, K and R draw the page anew, and so does an erase, copy or move made.
+  // B, K, R and an erase draw the page anew; C and V do when they are made.
   bool pageDrawn = key == 'B' || key == 'K' || key == 'R' || (state.blockDefined && key == 'Y');
   switch (key) {
     case 'B':
