@@ -50,10 +50,18 @@ void WriteBlockLines(EditorState& state, Platform& platform, FileHandle handle) 
 // exactly as they were written, split at the CR LF written after each: a line
 // holding a lone CR, a line feed or Ctrl-Z (which the editor shows as glyphs)
 // must not end the copy early.
-std::vector<std::string> StageBlock(EditorState& state, Platform& platform) {
+// When the scratch file cannot be made here (a directory the user may not
+// write), the bell rings and the command is refused: ending the editor would
+// lose the text.
+bool StageBlock(EditorState& state, Platform& platform, std::vector<std::string>& lines) {
   Files& files = platform.files;
   FileHandle handle = -1;
-  Check(platform, files.Create(kScratchName, handle), "CreateBlockFile");
+  if (files.Create(kScratchName, handle) != 0) {
+    platform.screen.WriteChar(7);
+    ShowStatus(state, platform, std::string(kScratchName) + " cannot be written ");
+    platform.clock.Delay(3000);
+    return false;
+  }
   WriteBlockLines(state, platform, handle);
   Check(platform, files.Close(handle), "CloseBlockFile");
 
@@ -69,7 +77,7 @@ std::vector<std::string> StageBlock(EditorState& state, Platform& platform) {
   Check(platform, files.Close(handle), "CloseBlockFile");
   Check(platform, files.Delete(kScratchName), "DeleteBlockFile");
 
-  std::vector<std::string> lines;
+  lines.clear();
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find("\r\n", start);
@@ -77,7 +85,7 @@ std::vector<std::string> StageBlock(EditorState& state, Platform& platform) {
     lines.push_back(bytes.substr(start, std::min<std::size_t>(end - start, kMaxLineLength)));
     start = end + 2;
   }
-  return lines;
+  return true;
 }
 
 // Puts the staged lines into lines `at`.. (no further than the last line).
@@ -85,6 +93,40 @@ void PlaceLines(EditorState& state, int at, const std::vector<std::string>& line
   int count = static_cast<int>(lines.size());
   for (int k = 0; k < count && at + k <= kMaxLines; ++k)
     LineAt(state, at + k) = lines[static_cast<std::size_t>(k)];
+}
+
+// The first line on the screen. While the text is edited the cursor stands
+// on the row of the current line, and the screen need not show a page of 24
+// (the last page starts at line 612); without the cursor on a text row, the
+// page that holds the current line.
+int ShownTop(const EditorState& state, int cursorRow) {
+  int top = state.currentLine - cursorRow + 1;
+  if (cursorRow < 1 || cursorRow > kPageHeight || top < 1) return PageTop(state.currentLine);
+  return top;
+}
+
+// Redraws the part of the block that the screen shows from line `top` on, in
+// reverse video while the block is shown. Only a line's characters are
+// drawn, not the rest of its row.
+void DrawBlock(EditorState& state, Platform& platform, int top) {
+  // An end marked before any beginning is no block: nothing is drawn for it,
+  // so no highlight promises a block the commands would refuse.
+  if (state.blockBegin > state.blockEnd || state.blockBegin <= 0) return;
+  TextScreen& screen = platform.screen;
+  CursorState cursor = screen.SaveCursor();
+  if (state.blockShown) {
+    ReverseVideo(state, platform);
+  } else {
+    NormalVideo(state, platform);
+  }
+  int first = std::max<int>(state.blockBegin, top);
+  int last = std::min<int>(state.blockEnd, top + kPageHeight - 1);
+  if (first <= last) {
+    screen.GotoXY(1, first - top + 1);
+    for (int i = first; i <= last; ++i) WriteGlyphLine(platform, LineAt(state, i).View());
+  }
+  NormalVideo(state, platform);
+  screen.RestoreCursor(cursor);
 }
 
 void UpdateDefined(EditorState& state) {
@@ -96,7 +138,7 @@ void Mark(EditorState& state, Platform& platform, int cursorLine) {
   state.blockShown = true;
   ShowPage(state, platform, cursorLine);
   UpdateDefined(state);
-  if (state.blockDefined) ShowBlock(state, platform);
+  if (state.blockDefined) DrawBlock(state, platform, PageTop(cursorLine));
 }
 
 void EraseBlock(EditorState& state, Platform& platform, int cursorLine) {
@@ -111,22 +153,34 @@ void EraseBlock(EditorState& state, Platform& platform, int cursorLine) {
 }
 
 // The copy goes in before the cursor line, which then shows its first line.
-void CopyBlock(EditorState& state, Platform& platform, int cursorLine) {
+bool CopyBlock(EditorState& state, Platform& platform, int cursorLine) {
   int n = state.blockEnd - state.blockBegin + 1;
-  std::vector<std::string> staged = StageBlock(state, platform);
+  std::vector<std::string> staged;
+  if (!StageBlock(state, platform, staged)) return false;
   state.blockShown = false;
   if (cursorLine + n <= kMaxLines) OpenLines(state, cursorLine, n);
   PlaceLines(state, cursorLine, staged);
   ShowPage(state, platform, cursorLine);
   if (cursorLine < state.blockBegin) {
-    state.blockBegin = static_cast<int16_t>(state.blockBegin + n);
-    state.blockEnd = static_cast<int16_t>(state.blockEnd + n);
+    // The marks follow the copied lines down. Those pushed past the last line
+    // are gone: the end mark stops at the last line, and a block pushed out
+    // whole is no block any more.
+    if (state.blockBegin + n > kMaxLines) {
+      state.blockBegin = 0;
+      state.blockEnd = 0;
+      state.blockDefined = false;
+    } else {
+      state.blockBegin = static_cast<int16_t>(state.blockBegin + n);
+      state.blockEnd = static_cast<int16_t>(std::min(state.blockEnd + n, kMaxLines));
+    }
   }
+  return true;
 }
 
-void MoveBlock(EditorState& state, Platform& platform, int cursorLine) {
+bool MoveBlock(EditorState& state, Platform& platform, int cursorLine) {
   int n = state.blockEnd - state.blockBegin + 1;
-  std::vector<std::string> staged = StageBlock(state, platform);
+  std::vector<std::string> staged;
+  if (!StageBlock(state, platform, staged)) return false;
   state.blockShown = false;
   CloseLines(state, state.blockBegin, n);
   // The cursor's line counted after the removal: a block moved down lands
@@ -143,9 +197,11 @@ void MoveBlock(EditorState& state, Platform& platform, int cursorLine) {
   ShowPage(state, platform, cursorLine);
   state.blockEnd = static_cast<int16_t>(target + (state.blockEnd - state.blockBegin));
   state.blockBegin = static_cast<int16_t>(target);
+  return true;
 }
 
-// An Esc or F6 that ended the name is kept for the editing loop.
+// An Esc or F6 that ended the name is handed to the editing loop once the
+// block is written.
 void WriteBlock(EditorState& state, Platform& platform) {
   std::string name = AskAnswer(state, platform, "Name of file to write to: ", 27, 50);
   uint8_t endingKey = state.lastKey;
@@ -156,12 +212,21 @@ void WriteBlock(EditorState& state, Platform& platform) {
     files.Close(handle);
     ShowStatus(state, platform, name + " already exists -- overwrite it? ");
     AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
-    bool overwrite = state.lastKey == 'Y';
-    state.lastKey = endingKey;
-    if (!overwrite) return;
+    // After N nothing is written and editing goes on, whatever key ended
+    // the name.
+    if (state.lastKey != 'Y') return;
   }
-  // The old file stays whole until the new one is complete.
-  Check(platform, files.CreateReplacement(name, handle), "WriteBlock");
+  // The old file stays whole until the new one is complete. A name that
+  // cannot be made (a mistyped directory, a file the user may not write) is
+  // answered in words, as a missing file is for R: nothing is written yet,
+  // and ending the editor would lose the text.
+  if (files.CreateReplacement(name, handle) != 0) {
+    platform.screen.WriteChar(7);
+    ShowStatus(state, platform, name + " cannot be written ");
+    platform.clock.Delay(3000);
+    state.lastKey = 0;
+    return;
+  }
   WriteBlockLines(state, platform, handle);
   Check(platform, files.Close(handle), "WriteBlock");
   state.lastKey = endingKey;
@@ -227,6 +292,8 @@ void BlockCommand(EditorState& state, Platform& platform) {
   if (key == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
   if (key < 32) key = static_cast<uint8_t>(key + 64);
 
+  // B, K, R and an erase draw the page anew; C and V do when they are made.
+  bool pageDrawn = key == 'B' || key == 'K' || key == 'R' || (state.blockDefined && key == 'Y');
   switch (key) {
     case 'B':
       state.blockBegin = static_cast<int16_t>(cursorLine);
@@ -239,16 +306,16 @@ void BlockCommand(EditorState& state, Platform& platform) {
     case 'H':
       if (!state.blockDefined) break;
       state.blockShown = !state.blockShown;
-      ShowBlock(state, platform);
+      DrawBlock(state, platform, ShownTop(state, cursor.row));
       break;
     case 'Y':
       if (state.blockDefined) EraseBlock(state, platform, cursorLine);
       break;
     case 'C':
-      if (state.blockDefined) CopyBlock(state, platform, cursorLine);
+      if (state.blockDefined) pageDrawn = CopyBlock(state, platform, cursorLine);
       break;
     case 'V':
-      if (state.blockDefined) MoveBlock(state, platform, cursorLine);
+      if (state.blockDefined) pageDrawn = MoveBlock(state, platform, cursorLine);
       break;
     case 'W':
       if (state.blockDefined) WriteBlock(state, platform);
@@ -274,6 +341,9 @@ void BlockCommand(EditorState& state, Platform& platform) {
   state.column = column;
   state.fieldWidth = fieldWidth;
   state.fieldOrigin = fieldOrigin;
+  // A command that drew the page anew drew the page of 24 that holds the
+  // cursor line; on the last page (612-635) that puts the line on another row.
+  if (pageDrawn) cursor.row = (cursorLine - 1) % kPageHeight + 1;
   platform.screen.RestoreCursor(cursor);
   StepBack(state);
   state.editLine = LineAt(state, cursorLine);
@@ -294,30 +364,7 @@ void ShowPage(EditorState& state, Platform& platform, int line) {
 }
 
 void ShowBlock(EditorState& state, Platform& platform) {
-  if (state.blockBegin > state.blockEnd) return;
-  TextScreen& screen = platform.screen;
-  CursorState cursor = screen.SaveCursor();
-  if (state.blockShown) {
-    ReverseVideo(state, platform);
-  } else {
-    NormalVideo(state, platform);
-  }
-  int top = PageTop(state.currentLine);
-  int bottom = top + kPageHeight - 1;
-  auto writeLines = [&](int first, int last) {
-    screen.GotoXY(1, first - top + 1);
-    for (int i = first; i <= last; ++i) WriteGlyphLine(platform, LineAt(state, i).View());
-  };
-  int begin = state.blockBegin;
-  int end = state.blockEnd;
-  if (begin > 0 && PageTop(begin) == top) {
-    writeLines(begin, std::min(end, bottom));
-  } else if (end > 0 && PageTop(end) == top) {
-    writeLines(top, end);
-  }
-  if (begin > 0 && end > 0 && PageTop(begin) < top && top < PageTop(end)) writeLines(top, bottom);
-  NormalVideo(state, platform);
-  screen.RestoreCursor(cursor);
+  DrawBlock(state, platform, ShownTop(state, platform.screen.WhereY()));
 }
 
 }  // namespace tavik::editor

@@ -168,6 +168,44 @@ TEST_F(BlockTest, CopyIntoAFullBufferDropsItsLastLines) {
   EXPECT_EQ(LineAt(638), "L635");
 }
 
+TEST_F(BlockTest, MarksNeverPassTheLastLineAfterACopy) {
+  // The copy pushes the block's lines down; those past line 638 are dropped,
+  // and the end mark stops at the last line with them.
+  NumberedText(kMaxLines);
+  MarkBlock(600, 630);
+  Block(570, "C");
+  EXPECT_EQ(state.blockBegin, 631);
+  EXPECT_EQ(state.blockEnd, kMaxLines);
+  EXPECT_TRUE(state.blockDefined);
+  EXPECT_EQ(LineAt(631), "L600");
+  Block(630, "Wtail.txt\r");
+  std::string tail;
+  for (int i = 600; i <= 607; ++i) tail += "L" + std::to_string(i) + "\r\n";
+  EXPECT_EQ(test.ReadFile("tail.txt"), tail);
+
+  // Copied again from above, the block is pushed out whole: no block is left.
+  Block(1, "C");
+  EXPECT_EQ(state.blockBegin, 0);
+  EXPECT_EQ(state.blockEnd, 0);
+  EXPECT_FALSE(state.blockDefined);
+  EXPECT_EQ(LineAt(1), "L600");
+}
+
+TEST_F(BlockTest, WithoutAScratchFileCopyAndMoveAreRefused) {
+  // Where BLOCK.$$$ cannot be made (here a directory holds its name), the
+  // text stays as it is and the editor goes on.
+  test.MakeDirectory("BLOCK.$$$");
+  MarkBlock(4, 5);
+  for (std::string_view key : {"C", "V"}) {
+    ASSERT_NO_THROW(Block(8, key)) << key;
+    EXPECT_EQ(Buffer(), Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << key;
+    EXPECT_EQ(state.blockBegin, 4);
+    EXPECT_EQ(state.blockEnd, 5);
+    EXPECT_TRUE(state.blockShown);
+  }
+  EXPECT_EQ(Bells(), 2u);
+}
+
 TEST_F(BlockTest, MoveTakesTheBlockToTheCursorLine) {
   struct Case {
     int cursor;
@@ -221,12 +259,31 @@ TEST_F(BlockTest, WriteAsksBeforeOverwritingAFile) {
   EXPECT_EQ(test.ReadFile("part.txt"), "L4\r\nL5\r\n");
   Block(1, "Wpart.txt\ry");
   EXPECT_EQ(test.ReadFile("part.txt"), "L7\r\nL8\r\n");
+  // A name ended with Esc or F6 hands that key on only when the write is made.
+  test.WriteFile("part.txt", "keep\r\n");
+  Block(1, "Wpart.txt\x1Bn");
+  EXPECT_EQ(test.ReadFile("part.txt"), "keep\r\n");
+  EXPECT_EQ(state.lastKey, 0);
 
   // An empty name writes nothing; Esc after a name writes and then leaves.
   Block(1, "W\r");
   Block(1, "Wother.txt\x1B");
   EXPECT_EQ(test.ReadFile("other.txt"), "L7\r\nL8\r\n");
   EXPECT_EQ(state.lastKey, 27);
+}
+
+TEST_F(BlockTest, AFileThatCannotBeMadeIsAnsweredInWords) {
+  // A mistyped directory must not end the editor and lose the text.
+  MarkBlock(4, 5);
+  PutCursor(1);
+  Keys().Type("Wnodir/part.txt\r");
+  int64_t before = test.clock.ElapsedMilliseconds();
+  ASSERT_NO_THROW(BlockCommand(state, platform));
+  EXPECT_EQ(Bells(), 1u);
+  EXPECT_EQ(test.clock.ElapsedMilliseconds() - before, 3000);
+  EXPECT_FALSE(test.FileExists("nodir/part.txt"));
+  EXPECT_EQ(Buffer(), Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(state.lastKey, 0);
 }
 
 TEST_F(BlockTest, TheOverwriteQuestionNamesTheFile) {
@@ -294,6 +351,7 @@ TEST_F(BlockTest, ShowBlockDrawsThePartOnTheCursorPage) {
       {20, 30, 26, 1, 6},   // it ends on this page
       {10, 60, 30, 1, 24},  // the page lies inside it
       {5, 8, 30, 0, 0},     // elsewhere
+      {0, 5, 3, 0, 0},      // only an end mark: no block to show
   };
   for (const Case& c : cases) {
     state.blockBegin = static_cast<int16_t>(c.begin);
@@ -308,6 +366,34 @@ TEST_F(BlockTest, ShowBlockDrawsThePartOnTheCursorPage) {
     EXPECT_EQ(CursorRow(), (c.cursorLine - 1) % 24 + 1);
     platform.screen.ClearWindow();
   }
+}
+
+TEST_F(BlockTest, OnTheLastPageTheBlockAndTheCursorKeepToTheLinesShown) {
+  // The last page shows lines 612-635, so a line's row there is not the row
+  // it has on its page of 24.
+  NumberedText(kMaxLines);
+  auto onLastPage = [&](int line) {
+    PutCursor(line);
+    DrawLines(state, platform, 612);
+    platform.screen.GotoXY(1, line - 611);
+  };
+  state.blockBegin = 620;
+  state.blockEnd = 622;
+  state.blockDefined = state.blockShown = true;
+  onLastPage(615);
+  ShowBlock(state, platform);
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(Row(row), "L" + std::to_string(611 + row)) << row;
+    EXPECT_EQ(Reverse(row), row >= 9 && row <= 11) << row;
+  }
+  // Marking draws the page of 24 that holds the line: the cursor goes to the
+  // line's row on it.
+  onLastPage(630);
+  state.lastKey = 11;
+  Keys().Type("K");
+  BlockCommand(state, platform);
+  EXPECT_EQ(Row(CursorRow()), "L630");
+  EXPECT_TRUE(Reverse(CursorRow()));
 }
 
 TEST_F(BlockTest, SaveFromTheMenuWritesTheFileAndGoesOn) {

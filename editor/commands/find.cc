@@ -17,6 +17,38 @@ namespace {
 
 Line& LineAt(EditorState& state, int line) { return state.lines[static_cast<std::size_t>(line)]; }
 
+// Searches as FindNext does, with the cursor line shown on `cursorRow`.
+void FindFrom(EditorState& state, Platform& platform, int cursorRow) {
+  std::string wanted(state.findText.View());
+  ShowStatus(state, platform, "looking for \"" + wanted + "\"");
+  if (wanted.empty()) return;
+
+  int line = state.currentLine;
+  std::size_t from =
+      state.column < 0 ? 0 : static_cast<std::size_t>(state.column);  // 0-based: after the cursor
+  for (; line <= kLastEditLine; ++line, from = 0) {
+    std::string text = UpperCaseText(LineAt(state, line).View());
+    std::size_t at = from <= text.size() ? text.find(wanted, from) : std::string::npos;
+    if (at == std::string::npos) continue;
+
+    int top = (line - 1) / kPageHeight * kPageHeight + 1;
+    // The page of the match is drawn unless the screen shows it already. The
+    // screen need not show a page of 24 (the last page starts at line 612);
+    // the cursor's row tells which lines it shows.
+    int shownTop = state.currentLine - cursorRow + 1;
+    bool known = cursorRow >= 1 && cursorRow <= kPageHeight && shownTop >= 1;
+    bool otherPage = known ? shownTop != top
+                           : state.currentLine < top || state.currentLine > top + kPageHeight - 1;
+    if (otherPage) {
+      ShowPage(state, platform, line);
+    }
+    state.currentLine = line;
+    state.column = static_cast<int>(at) + 1;
+    platform.screen.GotoXY(state.column, line - top + 1);
+    return;
+  }
+}
+
 void EraseToEnd(EditorState& state, Platform& platform, const CursorState& cursor) {
   platform.screen.RestoreCursor(cursor);
   platform.screen.ClearToEndOfLine();
@@ -24,12 +56,12 @@ void EraseToEnd(EditorState& state, Platform& platform, const CursorState& curso
     LineAt(state, state.currentLine).Truncate(static_cast<std::size_t>(state.column - 1));
 }
 
-void AskAndFind(EditorState& state, Platform& platform) {
+void AskAndFind(EditorState& state, Platform& platform, int cursorRow) {
   // No search while the help screen waits for its key or a file is chosen.
   if (state.choosingFile) return;
   std::string answer = AskAnswer(state, platform, "Character Sequence to find: ", 29, 20);
   state.findText = UpperCaseText(answer);
-  if (!state.findText.Empty()) FindNext(state, platform);
+  if (!state.findText.Empty()) FindFrom(state, platform, cursorRow);
 }
 
 }  // namespace
@@ -63,11 +95,11 @@ void FindCommand(EditorState& state, Platform& platform, FindChoice preselected)
       EraseToEnd(state, platform, cursor);
       break;
     case 'F':
-      AskAndFind(state, platform);
+      AskAndFind(state, platform, cursor.row);
       break;
     case 'N':
       state.fullScreen = false;
-      FindNext(state, platform);
+      FindFrom(state, platform, cursor.row);
       break;
     default:
       break;
@@ -91,28 +123,7 @@ void FindCommand(EditorState& state, Platform& platform, FindChoice preselected)
 }
 
 void FindNext(EditorState& state, Platform& platform) {
-  std::string wanted(state.findText.View());
-  ShowStatus(state, platform, "looking for \"" + wanted + "\"");
-  if (wanted.empty()) return;
-
-  int line = state.currentLine;
-  std::size_t from =
-      state.column < 0 ? 0 : static_cast<std::size_t>(state.column);  // 0-based: after the cursor
-  for (; line <= kLastEditLine; ++line, from = 0) {
-    std::string text = UpperCaseText(LineAt(state, line).View());
-    std::size_t at = from <= text.size() ? text.find(wanted, from) : std::string::npos;
-    if (at == std::string::npos) continue;
-
-    int top = (line - 1) / kPageHeight * kPageHeight + 1;
-    bool otherPage = state.currentLine < top || state.currentLine > top + kPageHeight - 1;
-    if (otherPage) {
-      ShowPage(state, platform, line);
-    }
-    state.currentLine = line;
-    state.column = static_cast<int>(at) + 1;
-    platform.screen.GotoXY(state.column, line - top + 1);
-    return;
-  }
+  FindFrom(state, platform, platform.screen.WhereY());
 }
 
 }  // namespace tavik::editor

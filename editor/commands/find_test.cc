@@ -83,6 +83,38 @@ TEST_F(FindTest, AMatchOnAnotherPageDrawsThatPage) {
   EXPECT_EQ(CursorColumn(), 5);
 }
 
+TEST_F(FindTest, OnTheLastPageTheCursorLandsOnTheMatchsLine) {
+  // The last page shows lines 612-635; a match on lines 612-624 lies on the
+  // page of 24 before it, which is drawn.
+  NumberedText(kMaxLines);
+  state.lines[615] = "L615 target";
+  state.lines[630] = "L630 target";
+  for (bool fromMenu : {false, true}) {
+    PutCursor(612);
+    DrawLines(state, platform, 612);
+    platform.screen.GotoXY(1, 1);
+    state.findText = "TARGET";
+    if (fromMenu) {
+      Keys().Type("n");
+      FindCommand(state, platform, FindChoice::kNone);
+    } else {
+      FindNext(state, platform);
+    }
+    EXPECT_EQ(state.currentLine, 615) << fromMenu;
+    EXPECT_EQ(Row(CursorRow()), "L615 target") << fromMenu;
+    EXPECT_EQ(Row(1), "L601") << fromMenu;
+  }
+  // A match further down the last page: its page of 24 is drawn too, so
+  // that the line keeps the row it has everywhere else.
+  PutCursor(620);
+  DrawLines(state, platform, 612);
+  platform.screen.GotoXY(1, 9);
+  FindNext(state, platform);
+  EXPECT_EQ(state.currentLine, 630);
+  EXPECT_EQ(Row(CursorRow()), "L630 target");
+  EXPECT_EQ(Row(1), "L625");
+}
+
 TEST_F(FindTest, TheFindMenuAsksForTheSequence) {
   SetText({"one", "two Three", "three"});
   PutCursor(1, 1);

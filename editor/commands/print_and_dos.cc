@@ -56,6 +56,20 @@ void PrintLines(EditorState& state, Platform& platform, int last) {
   if (error != 0) platform.process.RuntimeError(error, "PrintText");
 }
 
+constexpr int kCommandColumn = 14;         // just after "DOS command: "
+constexpr std::size_t kShownCommand = 66;  // columns 14-79, the cursor in 80 at most
+
+// The command as typed so far, put straight into the cells of the status row:
+// a line longer than the row shows its end, and the screen never scrolls.
+void ShowCommandLine(Platform& platform, const std::string& line) {
+  TextScreen& screen = platform.screen;
+  std::string shown = line.size() > kShownCommand ? line.substr(line.size() - kShownCommand) : line;
+  std::string cells = shown;
+  cells.resize(kShownCommand + 1, ' ');
+  screen.WriteDirect(kStatusRow, kCommandColumn, cells, screen.Attribute());
+  screen.GotoXY(kCommandColumn + static_cast<int>(shown.size()), kStatusRow);
+}
+
 // The line input of the status row: characters echoed, Backspace takes the
 // last one back, Enter ends; at most 80 characters.
 std::string ReadCommandLine(Platform& platform) {
@@ -68,11 +82,11 @@ std::string ReadCommandLine(Platform& platform) {
     } else if (key == 8) {
       if (!line.empty()) {
         line.pop_back();
-        platform.screen.Write("\b \b");
+        ShowCommandLine(platform, line);
       }
     } else if (key >= 32 && line.size() < 80) {
       line.push_back(static_cast<char>(key));
-      platform.screen.WriteChar(key);
+      ShowCommandLine(platform, line);
     }
   }
 }

@@ -132,6 +132,27 @@ TEST_F(DosCommandTest, ThePauseEndsOnlyOnItsKeys) {
   EXPECT_EQ(Row(25), "To continue, press <\xC4\xD9");
 }
 
+TEST_F(DosCommandTest, ALongCommandStaysOnTheStatusRow) {
+  SetText({"text"});
+  PutCursor(1);
+  // 90 characters typed: the line keeps 80, and the row shows the end of it
+  // without the screen ever scrolling.
+  std::string typed;
+  for (int i = 0; i < 9; ++i) typed += std::string(9, static_cast<char>('a' + i)) + " ";
+  Keys().Type(typed).Key(8);
+  EXPECT_THROW(RunDosCommand(state, platform), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(1), "text");
+  std::string line = typed.substr(0, 79);
+  EXPECT_EQ(Row(25), "DOS command: " + line.substr(line.size() - 66));
+  EXPECT_EQ(CursorRow(), 25);
+  EXPECT_EQ(CursorColumn(), 80);
+
+  Keys().Type(typed).Key(8).Type("\r\r");
+  RunDosCommand(state, platform);
+  ASSERT_EQ(test.interpreter->Runs().size(), 1u);
+  EXPECT_EQ(test.interpreter->Runs()[0].request.tail, "/C " + line);
+}
+
 TEST_F(DosCommandTest, AnEmptyLineRestoresTheScreenAtOnce) {
   SetText({"text"});
   PutCursor(1);

@@ -118,6 +118,8 @@ void SetLineWidth(EditorState& state, Platform& platform) {
 }
 
 void ReflowParagraph(EditorState& state, Platform& platform) {
+  // A margin of 0 holds no text at all: refilling would pile the whole
+  // paragraph onto one line, so it is left as it is.
   if (state.editLine.Empty() || !state.wrapMode || !state.fullScreen || state.rightMargin < 1) {
     StepBack(state);
     return;
@@ -138,7 +140,10 @@ void ReflowParagraph(EditorState& state, Platform& platform) {
   if (extra > 0) {
     // The text needs more lines than the paragraph has: they are opened below
     // it while the end of the buffer is free; otherwise nothing is changed.
-    if (!LastLinesEmpty(state, extra)) {
+    // The refilled paragraph, like any other, ends by line 637 at the latest
+    // (at a very narrow margin a long one could need more lines than the
+    // whole buffer has below it).
+    if (extra > kLastParagraphLine - e || !LastLinesEmpty(state, extra)) {
       platform.screen.WriteChar(7);
       StepBack(state);
       return;

@@ -51,6 +51,8 @@ TEST_F(ReflowTest, RefillsUpToTheParagraphEnd) {
        {"a long line that is wider than the margin"}},
       // A word longer than the margin is broken at the margin.
       {{"abcdefghijklmno", "p"}, 5, {"abcde", "fghijklmno p"}},
+      // A margin of 0 leaves no room for any text: nothing is refilled.
+      {{"one", "two"}, 0, {"one", "two"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Refill(c.text, c.width), c.refilled) << c.text.front();
 }
@@ -137,6 +139,31 @@ TEST_F(ReflowTest, TextThatNoLongerFitsGetsLinesOfItsOwn) {
   EXPECT_EQ(LineAt(2), words);
   EXPECT_EQ(LineAt(kMaxLines), "L638");
   EXPECT_EQ(Bells(), 1u);
+
+  // Nor when the paragraph would need more lines than the buffer has below
+  // it, however empty its end.
+  for (Line& l : state.lines) l.Clear();
+  for (int i = 1; i <= 40; ++i) state.lines[static_cast<std::size_t>(i)] = words;
+  state.rightMargin = 1;
+  PutCursor(1, 1);
+  ReflowParagraph(state, platform);
+  EXPECT_EQ(LineAt(1), words);
+  EXPECT_EQ(LineAt(40), words);
+  EXPECT_EQ(LineAt(41), "");
+  EXPECT_EQ(Bells(), 2u);
+
+  // A paragraph never reaches past line 637, the last a paragraph can hold.
+  for (Line& l : state.lines) l.Clear();
+  state.lines[636] = words;
+  state.lines[637] = words;
+  state.rightMargin = 70;
+  PutCursor(635, 1);
+  state.editLine = words;
+  ReflowParagraph(state, platform);
+  EXPECT_EQ(LineAt(635), words);
+  EXPECT_EQ(LineAt(kMaxLines), "");
+  EXPECT_EQ(state.currentLine, 635);
+  EXPECT_EQ(Bells(), 3u);
 }
 
 class LineWidthTest : public CommandTest {

@@ -202,6 +202,21 @@ TEST(EditorCommandsE2e, AltDRunsACommandAndBringsTheScreenBack) {
   EXPECT_EQ(editor->Screen().find("shell-output"), std::string::npos);
 }
 
+TEST(EditorCommandsE2e, ALongDosCommandStaysOnTheStatusRow) {
+  EditorSession editor("first\r\nsecond\r\n");
+  ASSERT_TRUE(editor.At(1, 1));
+  editor->SendKeys({"M-d"});
+  ASSERT_TRUE(editor->WaitForText("DOS command:"));
+  std::string command = "echo " + std::string(60, 'x') + "-end-of-it";
+  editor->SendText(command);
+  ASSERT_TRUE(editor->WaitForRow(25, "DOS command: " + command.substr(command.size() - 66)));
+  EXPECT_TRUE(editor->WaitForRow(1, "first"));
+  editor->SendKeys({"Enter"});
+  ASSERT_TRUE(editor->WaitForText(std::string(60, 'x') + "-end-of-it"));
+  editor->SendKeys({"Enter"});
+  ASSERT_TRUE(editor.Rows({"first", "second", ""}));
+}
+
 TEST(EditorCommandsE2e, F10PrintsFromTheCursorLineWithTheMargin) {
   EditorSession editor("title\r\n.LM 4\r\nbody\r\n\r\nend\r\n\r\n");
   ASSERT_TRUE(editor.At(1, 1));
