@@ -1,5 +1,6 @@
 // Thin wiring for `taviked`: the real platform in, the command line's first
-// word, the exit code out. A lost terminal keeps the text in a ".SAV" copy.
+// word, the exit code out. A lost terminal or a fatal error keeps the text in
+// a ".SAV" copy.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<tavik::editor::EditorState>();
   state->helpDirectory = HelpDirectory();
   tavik::editor::EditorState& editor = *state;
+  tavik::editor::KeepTextOnFatalError(editor, platform);
   linuxPlatform.TerminalFrontEnd().SetHangupHandler([&editor, &platform](int signal) {
     tavik::editor::SaveRescueCopy(editor, platform);
     platform.process.Exit(128 + signal);

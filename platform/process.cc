@@ -18,6 +18,7 @@ std::string RuntimeErrorReport(int code, const char* operation, const std::sourc
 
 void Process::RuntimeError(int code, const char* operation, std::source_location where) {
   std::string report = RuntimeErrorReport(code, operation, where);
+  endingWithError_ = true;
   RunExitSteps();
   End(code, report);
   std::abort();  // End never returns

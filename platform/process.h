@@ -17,6 +17,9 @@ class Process {
   // or fatal, runs the steps from the head on before it ends.
   void AddExitStepFirst(std::function<void()> step) { exitSteps_.insert(exitSteps_.begin(), std::move(step)); }
 
+  // True while the exit steps run for a run-time error.
+  bool EndingWithError() const { return endingWithError_; }
+
   // Ends the program with the exit code.
   [[noreturn]] void Exit(int code) {
     RunExitSteps();
@@ -49,6 +52,7 @@ class Process {
 
  private:
   std::vector<std::function<void()>> exitSteps_;
+  bool endingWithError_ = false;
 };
 
 // "Runtime error 5 at LogUsage (usage_log.cc:42)".

@@ -197,7 +197,14 @@ void SaveRescueCopy(EditorState& state, Platform& platform) {
   std::string name(state.fileName.View());
   name += ".SAV";
   const char* step = "";
-  WriteReplacement(platform, name, text, step);
+  if (WriteReplacement(platform, name, text, step) != 0)
+    WriteReplacement(platform, "TAVIKED.SAV", text, step);
+}
+
+void KeepTextOnFatalError(EditorState& state, Platform& platform) {
+  platform.process.AddExitStepFirst([&state, &platform] {
+    if (platform.process.EndingWithError()) SaveRescueCopy(state, platform);
+  });
 }
 
 }  // namespace tavik::editor

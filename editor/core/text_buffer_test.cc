@@ -291,5 +291,31 @@ TEST_F(SaveTextTest, RescueCopyAfterALostTerminal) {
   EXPECT_FALSE(test.FileExists(".SAV"));
 }
 
+TEST_F(SaveTextTest, AFatalErrorKeepsTheTextInTheRescueCopy) {
+  KeepTextOnFatalError(state, platform);
+  SetText({"work", "to keep"});
+  // "Save as " answered N and a name in a directory that does not exist.
+  state.fileName = "NODIR\\NEW.TXT";
+  test.keyboard.Type("N").Type("nodir\\new.txt\r");
+  try {
+    SaveText(state, platform);
+    FAIL() << "creating a file in a missing directory is fatal";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.code, 3);
+  }
+  EXPECT_EQ(test.ReadFile("TAVIKED.SAV"), "work\r\nto keep\r\n");
+}
+
+TEST_F(SaveTextTest, ANormalEndWritesNoRescueCopy) {
+  KeepTextOnFatalError(state, platform);
+  SetText({"work"});
+  state.fileName = "MENU.MNU";
+  EXPECT_THROW(platform.process.Exit(0), ProgramEnded);
+  EXPECT_FALSE(test.FileExists("MENU.MNU.SAV"));
+  KeepTextOnFatalError(state, platform);  // the end ran the exit steps
+  EXPECT_THROW(platform.process.RuntimeError(5, "test"), ProgramEnded);
+  EXPECT_EQ(test.ReadFile("MENU.MNU.SAV"), "work\r\n");
+}
+
 }  // namespace
 }  // namespace tavik::editor
