@@ -224,51 +224,42 @@ void Right(EditorState& state, Platform& platform) {
   if (atEdge) CursorStays(state);
 }
 
+void FindMenu(EditorState& state, Platform& platform) {
+  FindChoice request = state.findRequest;
+  state.findRequest = FindChoice::kNone;
+  FindCommand(state, platform, request);
+}
+
+void PageStroke(EditorState& state, Platform&) { StoreLine(state); }
+
+// Commands that act only while the text itself is edited; in an answer field
+// their keys leave the cursor where it is.
+struct TextCommand {
+  uint8_t code;
+  void (*run)(EditorState&, Platform&);
+};
+constexpr TextCommand kTextCommands[] = {
+    {17, FindMenu}, {12, FindAgain}, {11, BlockCommand}, {30, BuiltInHelp}, {29, DisplayFile},
+    {1, WordLeft},  {6, WordRight},  {18, PageStroke},   {3, PageStroke},   {2, ReflowParagraph},
+    {5, LineUp},    {24, LineDown},  {13, Enter},
+};
+
 // Acts on the code of the key, the middle of every turn.
 void ActOnKey(EditorState& state, Platform& platform) {
-  bool full = state.fullScreen;
+  for (const TextCommand& command : kTextCommands) {
+    if (command.code != state.lastKey) continue;
+    if (state.fullScreen) {
+      command.run(state, platform);
+    } else {
+      CursorStays(state);
+    }
+    return;
+  }
   switch (state.lastKey) {
     case 0:
       return;
     case 16:
       LiteralNext(state, platform);
-      return;
-    case 17:
-      if (full) {
-        FindChoice request = state.findRequest;
-        state.findRequest = FindChoice::kNone;
-        FindCommand(state, platform, request);
-      } else {
-        CursorStays(state);
-      }
-      return;
-    case 12:
-      if (full) {
-        FindAgain(state, platform);
-      } else {
-        CursorStays(state);
-      }
-      return;
-    case 11:
-      if (full) {
-        BlockCommand(state, platform);
-      } else {
-        CursorStays(state);
-      }
-      return;
-    case 30:
-      if (full) {
-        BuiltInHelp(state, platform);
-      } else {
-        CursorStays(state);
-      }
-      return;
-    case 29:
-      if (full) {
-        DisplayFile(state, platform);
-      } else {
-        CursorStays(state);
-      }
       return;
     case 9:
       Tab(state, platform);
@@ -276,68 +267,21 @@ void ActOnKey(EditorState& state, Platform& platform) {
     case 20:
       DeleteWord(state, platform);
       return;
-    case 1:
-      if (full) {
-        WordLeft(state, platform);
-      } else {
-        CursorStays(state);
-      }
-      return;
-    case 6:
-      if (full) {
-        WordRight(state, platform);
-      } else {
-        CursorStays(state);
-      }
-      return;
-    case 18:
-    case 3:
-      if (full) StoreLine(state);
-      if (!full) CursorStays(state);
-      return;
     case 25:
       EraseField(state, platform);
       return;
     case 27:
-      if (full) StoreLine(state);
+      if (state.fullScreen) StoreLine(state);
       CursorStays(state);
       return;
     case 22:
     case 28:
       state.lastKey = 28;
-      if (full) StoreLine(state);
+      if (state.fullScreen) StoreLine(state);
       CursorStays(state);
       return;
     case 253:
       DeleteCharacter(state, platform);
-      return;
-    case 2:
-      if (full) {
-        ReflowParagraph(state, platform);
-      } else {
-        CursorStays(state);
-      }
-      return;
-    case 5:
-      if (full) {
-        LineUp(state, platform);
-      } else {
-        CursorStays(state);
-      }
-      return;
-    case 24:
-      if (full) {
-        LineDown(state, platform);
-      } else {
-        CursorStays(state);
-      }
-      return;
-    case 13:
-      if (full) {
-        Enter(state, platform);
-      } else {
-        CursorStays(state);
-      }
       return;
     case 19:
       Left(state, platform);
