@@ -146,6 +146,7 @@ void Frame::ClearAll() {
   terminal_.paintedRows = terminal_.rows;
   terminal_.cells.assign(screen_.cells.size(), Cell{});
   terminal_.cellKnown.assign(screen_.cells.size(), 0);
+  terminal_.childOutput.assign(screen_.cells.size(), 0);
   // A cleared terminal already shows blanks in its own colours.
   for (std::size_t i = 0; i < screen_.cells.size(); ++i) {
     const Cell& cell = screen_.cells[i];
@@ -337,10 +338,22 @@ void AssumeShown(const CellGrid& screen, TerminalModel& terminal) {
   terminal.paintedRows = terminal.rows;
   terminal.cells = screen.cells;
   terminal.cellKnown.assign(screen.cells.size(), 1);
+  terminal.childOutput.assign(screen.cells.size(), 1);
   terminal.pen.reset();
   terminal.cursorColumn.reset();
   terminal.cursorRow.reset();
   terminal.cursorVisible.reset();
+}
+
+void ForgetOverwritten(TerminalModel& terminal, std::span<const uint8_t> written) {
+  std::size_t cells =
+      std::min({written.size(), terminal.childOutput.size(), terminal.cellKnown.size()});
+  for (std::size_t i = 0; i < cells; ++i) {
+    if (written[i] && terminal.childOutput[i]) {
+      terminal.cellKnown[i] = 0;
+      terminal.childOutput[i] = 0;
+    }
+  }
 }
 
 }  // namespace tavik

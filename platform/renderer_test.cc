@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tavik {
 namespace {
@@ -214,6 +216,29 @@ TEST(Renderer, AssumedScreenIsNotPaintedAgain) {
   EXPECT_EQ(RenderFrame(grid, terminal, {}), "\x1b[0;37;40mB");
   ForgetTerminal(terminal);
   EXPECT_TRUE(RenderFrame(grid, terminal, {}).starts_with("\x1b[m\x1b[H\x1b[2J"));
+}
+
+TEST(Renderer, ACellWrittenOverAChildsOutputIsPaintedAgain) {
+  CellGrid grid = BlankGrid();
+  grid.At(5, 5) = {'A', 0x1E};
+  TerminalModel terminal;
+  AssumeShown(grid, terminal);
+  // Both cells are written with what they held; the terminal may show the
+  // child's output there, so both go out. Cells not written stay as they are.
+  std::vector<uint8_t> written(grid.cells.size(), 0);
+  written[4 * 80 + 4] = 1;
+  written[5 * 80] = 1;
+  ForgetOverwritten(terminal, written);
+  EXPECT_EQ(RenderFrame(grid, terminal, {}), "\x1b[5;5H\x1b[0;93;44mA\x1b[6H\x1b[37;40m \x1b[?25l");
+  // Once painted over, the child's output is gone from those cells.
+  ForgetOverwritten(terminal, written);
+  EXPECT_EQ(RenderFrame(grid, terminal, {}), "");
+  // A cleared terminal shows nothing of a child.
+  ForgetTerminal(terminal);
+  RenderFrame(grid, terminal, {});
+  std::fill(written.begin(), written.end(), 1);
+  ForgetOverwritten(terminal, written);
+  EXPECT_EQ(RenderFrame(grid, terminal, {}), "");
 }
 
 }  // namespace

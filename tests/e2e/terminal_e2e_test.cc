@@ -128,6 +128,18 @@ TEST_F(TermtestE2e, ChildOutputStaysOnTheScreen) {
   EXPECT_EQ(termtest->Row(1), "termtest: keys are shown below; ~ ends");
 }
 
+TEST_F(TermtestE2e, ChildOutputGoesWhenTheProgramWritesOverIt) {
+  auto termtest = Start();
+  termtest->SendText("r");
+  ASSERT_TRUE(termtest->WaitForText("child output"));
+  // The cells under the child's output are written again with the blanks
+  // they held before it ran: the terminal must show those blanks.
+  termtest->SendText("w");
+  ASSERT_TRUE(termtest->WaitForRow(20, "Key 2: 77"));
+  EXPECT_EQ(termtest->Screen().find("child output"), std::string::npos) << termtest->Screen();
+  EXPECT_EQ(termtest->Row(1), "termtest: keys are shown below; ~ ends");
+}
+
 TEST_F(TermtestE2e, DelayEndsAndTheScreenShowsIt) {
   auto termtest = Start({.environment = {{"TAVIK_DELAY_SCALE", "0.05"}}});
   termtest->SendText("d");

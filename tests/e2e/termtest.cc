@@ -1,11 +1,13 @@
 // A small program on the terminal front end, for the end-to-end tests: it
 // draws a known screen (all 256 glyphs, the colours) and shows every PC key
 // it reads. Keys with a job: b bell, h cursor on/off, r runs a child program,
-// d a one-second delay, a crashes, ~ ends.
+// w writes every cell again with what it holds, d a one-second delay, a
+// crashes, ~ ends.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -115,6 +117,13 @@ int main() {
       }
     }
     if (key == 'r') RunChild(terminal);
+    if (key == 'w') {
+      // As a program that draws its screen again: every cell gets what it holds.
+      std::array<uint8_t, 4000> cells{};
+      screen.SaveRectangle(1, 1, 80, 25, cells);
+      screen.ClearWindow();
+      screen.RestoreRectangle(1, 1, 80, 25, cells);
+    }
     if (key == 'd') {
       screen.WriteDirect(kKeyRow + 2, 1, "Waiting a second", 0x07);
       clock.Delay(1000);
