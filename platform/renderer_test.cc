@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavik {
@@ -239,6 +240,51 @@ TEST(Renderer, ACellWrittenOverAChildsOutputIsPaintedAgain) {
   std::fill(written.begin(), written.end(), 1);
   ForgetOverwritten(terminal, written);
   EXPECT_EQ(RenderFrame(grid, terminal, {}), "");
+}
+
+// The number of times `part` occurs in `text`.
+int Occurrences(const std::string& text, std::string_view part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+TEST(Renderer, BesideAndBelowTheScreenIsBlankedOnceNoChildOutputShows) {
+  struct Case {
+    const char* name;
+    int columns, rows;
+    int linesCutShort;       // rows erased right of the screen
+    std::string eraseBelow;  // the move to the first row below and the erase
+    bool hint;
+  };
+  const Case cases[] = {
+      {"larger terminal", 100, 30, 25, "\x1b[26H\x1b[J", false},
+      {"smaller terminal", 60, 20, 0, "\x1b[20H\x1b[J", true},
+  };
+  for (const Case& c : cases) {
+    CellGrid grid = BlankGrid();
+    TerminalModel terminal;
+    terminal.columns = c.columns;
+    terminal.rows = c.rows;
+    RenderFrame(grid, terminal, {});
+    AssumeShown(grid, terminal);
+    // All but one cell written: the child's output may still show there.
+    std::vector<uint8_t> written(grid.cells.size(), 1);
+    written[0] = 0;
+    ForgetOverwritten(terminal, written);
+    std::string frame = RenderFrame(grid, terminal, {});
+    EXPECT_EQ(Occurrences(frame, "\x1b[K") + Occurrences(frame, "\x1b[J"), 0) << c.name;
+    EXPECT_EQ(Occurrences(frame, kTooSmallHint), 0) << c.name;
+    // The last one too: now the rest of the terminal is blanked, once.
+    ForgetOverwritten(terminal, std::vector<uint8_t>(grid.cells.size(), 1));
+    frame = RenderFrame(grid, terminal, {});
+    EXPECT_EQ(Occurrences(frame, "\x1b[K"), c.linesCutShort) << c.name;
+    EXPECT_EQ(Occurrences(frame, c.eraseBelow), 1) << c.name << ": " << frame;
+    EXPECT_EQ(Occurrences(frame, kTooSmallHint), c.hint ? 1 : 0) << c.name;
+    ForgetOverwritten(terminal, std::vector<uint8_t>(grid.cells.size(), 1));
+    EXPECT_EQ(RenderFrame(grid, terminal, {}), "") << c.name;
+  }
 }
 
 }  // namespace
