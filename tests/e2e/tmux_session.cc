@@ -394,7 +394,7 @@ void TmuxSession::Kill() {
   // The program gets the hangup and may still write its files (the editor
   // saves what it holds): wait for it, so the test's directory goes after it.
   if (int program = pid ? std::atoi(pid->c_str()) : 0; program > 0)
-    Poll(kDefaultLimit, [program] { return ProcessGone(program); });
+    Poll(milliseconds(5000), [program] { return ProcessGone(program); });
 }
 
 }  // namespace tavik::e2e
