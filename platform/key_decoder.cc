@@ -301,7 +301,11 @@ std::size_t KeyDecoder::ParseCharacter(bool atEnd, bool& needMore) {
   bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
   bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
   if (!overlong && !surrogate && codePoint <= 0x10FFFF) {
-    if (auto byte = Cp437FromCodePoint(codePoint)) EmitCharacter(*byte);
+    // The glyphs of codes 1-31 (a smiley, a bullet, arrows, a note) are only
+    // shown: typed as those codes they would be Ctrl keys (a bullet Ctrl-G,
+    // a left arrow Esc, a note Enter), so a typed or pasted one is dropped.
+    auto byte = Cp437FromCodePoint(codePoint);
+    if (byte && *byte >= 0x20) EmitCharacter(*byte);
   }
   return length;
 }

@@ -136,7 +136,13 @@ TEST(KeyDecoder, SequencesGivePcKeys) {
       // UTF-8 to code page 437
       {"utf-8 e acute", "\xc3\xa9", "\x82"},
       {"utf-8 box", "\xe2\x95\x94\xe2\x95\x90", "\xc9\xcd"},
-      {"utf-8 smiley", "\xe2\x98\xba", "\x01"},
+      {"utf-8 house", "\xe2\x8c\x82", "\x7f"},
+      // the glyphs of codes 1-31 would be Ctrl keys: a bullet Ctrl-G, an
+      // arrow Esc, a note Enter; they are dropped
+      {"utf-8 smiley, bullet, arrow, note",
+       "a\xe2\x98\xba\xe2\x80\xa2\xe2\x86\x90\xe2\x99\xaa"
+       "b",
+       "ab"},
       {"utf-8 without a byte",
        "a\xe2\x82\xac"
        "b",

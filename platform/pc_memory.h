@@ -36,6 +36,10 @@ struct PcMemory {
   uint16_t videoSegment = kColourSegment;
   // Bells rung since start; the front end sounds one for each new count.
   uint32_t bellCount = 0;
+  // 1 for each cell (row by row) the screen layer has written since the front
+  // end last drew, even with what the cell held already: where a child
+  // program's output still shows on the terminal, such a write must reach it.
+  std::array<uint8_t, kScreenColumns * kScreenRows> cellWritten{};
 
   uint8_t CharacterAt(int row, int column) const { return video[CellOffset(row, column)]; }
   uint8_t AttributeAt(int row, int column) const { return video[CellOffset(row, column) + 1]; }

@@ -106,6 +106,7 @@ class Frame {
  private:
   void ClearAll();
   void PaintHint(int row);
+  void ClearAround(int visibleRows, bool tooSmall);
   void MoveTo(int row, int column);
   std::string RewriteGap(int row, int from, int to) const;
   void Put(int row, int column, std::string_view glyph, const Pen& pen);
@@ -146,6 +147,8 @@ void Frame::ClearAll() {
   terminal_.paintedRows = terminal_.rows;
   terminal_.cells.assign(screen_.cells.size(), Cell{});
   terminal_.cellKnown.assign(screen_.cells.size(), 0);
+  terminal_.childOutput.assign(screen_.cells.size(), 0);
+  terminal_.childOutputAround = false;
   // A cleared terminal already shows blanks in its own colours.
   for (std::size_t i = 0; i < screen_.cells.size(); ++i) {
     const Cell& cell = screen_.cells[i];
@@ -168,6 +171,25 @@ void Frame::PaintHint(int row) {
   terminal_.pen = shown;
   out_ += hint;
   terminal_.cursorColumn.reset();  // may stand in the pending-wrap column
+}
+
+// Blanks what lies beside and below the screen, in the terminal's own
+// colours, and paints the hint again when the terminal is too small.
+void Frame::ClearAround(int visibleRows, bool tooSmall) {
+  Pen shown;
+  out_ += PenChange(terminal_.pen, Pen{}, shown);
+  terminal_.pen = shown;
+  if (terminal_.columns > screen_.columns) {
+    for (int row = 1; row <= visibleRows; ++row) {
+      MoveTo(row, screen_.columns + 1);
+      out_ += "\x1b[K";
+    }
+  }
+  if (terminal_.rows > visibleRows) {
+    MoveTo(visibleRows + 1, 1);
+    out_ += "\x1b[J";
+    if (tooSmall) PaintHint(visibleRows + 1);
+  }
 }
 
 // Cells between the cursor and the target that are already right and in the
@@ -266,6 +288,12 @@ std::string Frame::Render() {
       terminal_.cellKnown[i] = 1;
     }
   }
+  if (terminal_.childOutputAround &&
+      std::find(terminal_.childOutput.begin(), terminal_.childOutput.end(), 1) ==
+          terminal_.childOutput.end()) {
+    terminal_.childOutputAround = false;
+    ClearAround(visibleRows, tooSmall);
+  }
 
   if (cursorShown) {
     bool there = terminal_.cursorRow == screen_.cursorRow && terminal_.cursorColumn == screen_.cursorColumn;
@@ -337,10 +365,23 @@ void AssumeShown(const CellGrid& screen, TerminalModel& terminal) {
   terminal.paintedRows = terminal.rows;
   terminal.cells = screen.cells;
   terminal.cellKnown.assign(screen.cells.size(), 1);
+  terminal.childOutput.assign(screen.cells.size(), 1);
+  terminal.childOutputAround = true;
   terminal.pen.reset();
   terminal.cursorColumn.reset();
   terminal.cursorRow.reset();
   terminal.cursorVisible.reset();
+}
+
+void ForgetOverwritten(TerminalModel& terminal, std::span<const uint8_t> written) {
+  std::size_t cells =
+      std::min({written.size(), terminal.childOutput.size(), terminal.cellKnown.size()});
+  for (std::size_t i = 0; i < cells; ++i) {
+    if (written[i] && terminal.childOutput[i]) {
+      terminal.cellKnown[i] = 0;
+      terminal.childOutput[i] = 0;
+    }
+  }
 }
 
 }  // namespace tavik

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,11 @@ struct TerminalModel {
   int paintedRows = 0;
   std::vector<Cell> cells;         // of the grid last painted
   std::vector<uint8_t> cellKnown;  // 1 where cells[i] is on the terminal
+  // 1 where what a child program printed may still show (after AssumeShown).
+  std::vector<uint8_t> childOutput;
+  // What a child printed beside and below the screen (or over the hint) may
+  // still show; it is wiped once the screen's cells no longer show any of it.
+  bool childOutputAround = false;
   std::optional<Pen> pen;
   std::optional<int> cursorColumn;  // where the terminal's cursor stands
   std::optional<int> cursorRow;
@@ -96,6 +102,13 @@ void ForgetTerminal(TerminalModel& terminal);
 // whose output stays until the program writes over it); only the pen and the
 // cursor are unknown.
 void AssumeShown(const CellGrid& screen, TerminalModel& terminal);
+
+// `written` holds 1 for each cell (row by row) written since the last frame,
+// even with what it held already. Where a child's output may still show, such
+// a cell is painted again by the next frame; the frame that leaves no cell
+// showing the child's output also blanks the terminal beside and below the
+// screen (and puts the hint back on a small terminal).
+void ForgetOverwritten(TerminalModel& terminal, std::span<const uint8_t> written);
 
 // The pen that shows a PC attribute.
 Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options);

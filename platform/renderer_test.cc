@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tavik {
 namespace {
@@ -214,6 +217,74 @@ TEST(Renderer, AssumedScreenIsNotPaintedAgain) {
   EXPECT_EQ(RenderFrame(grid, terminal, {}), "\x1b[0;37;40mB");
   ForgetTerminal(terminal);
   EXPECT_TRUE(RenderFrame(grid, terminal, {}).starts_with("\x1b[m\x1b[H\x1b[2J"));
+}
+
+TEST(Renderer, ACellWrittenOverAChildsOutputIsPaintedAgain) {
+  CellGrid grid = BlankGrid();
+  grid.At(5, 5) = {'A', 0x1E};
+  TerminalModel terminal;
+  AssumeShown(grid, terminal);
+  // Both cells are written with what they held; the terminal may show the
+  // child's output there, so both go out. Cells not written stay as they are.
+  std::vector<uint8_t> written(grid.cells.size(), 0);
+  written[4 * 80 + 4] = 1;
+  written[5 * 80] = 1;
+  ForgetOverwritten(terminal, written);
+  EXPECT_EQ(RenderFrame(grid, terminal, {}), "\x1b[5;5H\x1b[0;93;44mA\x1b[6H\x1b[37;40m \x1b[?25l");
+  // Once painted over, the child's output is gone from those cells.
+  ForgetOverwritten(terminal, written);
+  EXPECT_EQ(RenderFrame(grid, terminal, {}), "");
+  // A cleared terminal shows nothing of a child.
+  ForgetTerminal(terminal);
+  RenderFrame(grid, terminal, {});
+  std::fill(written.begin(), written.end(), 1);
+  ForgetOverwritten(terminal, written);
+  EXPECT_EQ(RenderFrame(grid, terminal, {}), "");
+}
+
+// The number of times `part` occurs in `text`.
+int Occurrences(const std::string& text, std::string_view part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+TEST(Renderer, BesideAndBelowTheScreenIsBlankedOnceNoChildOutputShows) {
+  struct Case {
+    const char* name;
+    int columns, rows;
+    int linesCutShort;       // rows erased right of the screen
+    std::string eraseBelow;  // the move to the first row below and the erase
+    bool hint;
+  };
+  const Case cases[] = {
+      {"larger terminal", 100, 30, 25, "\x1b[26H\x1b[J", false},
+      {"smaller terminal", 60, 20, 0, "\x1b[20H\x1b[J", true},
+  };
+  for (const Case& c : cases) {
+    CellGrid grid = BlankGrid();
+    TerminalModel terminal;
+    terminal.columns = c.columns;
+    terminal.rows = c.rows;
+    RenderFrame(grid, terminal, {});
+    AssumeShown(grid, terminal);
+    // All but one cell written: the child's output may still show there.
+    std::vector<uint8_t> written(grid.cells.size(), 1);
+    written[0] = 0;
+    ForgetOverwritten(terminal, written);
+    std::string frame = RenderFrame(grid, terminal, {});
+    EXPECT_EQ(Occurrences(frame, "\x1b[K") + Occurrences(frame, "\x1b[J"), 0) << c.name;
+    EXPECT_EQ(Occurrences(frame, kTooSmallHint), 0) << c.name;
+    // The last one too: now the rest of the terminal is blanked, once.
+    ForgetOverwritten(terminal, std::vector<uint8_t>(grid.cells.size(), 1));
+    frame = RenderFrame(grid, terminal, {});
+    EXPECT_EQ(Occurrences(frame, "\x1b[K"), c.linesCutShort) << c.name;
+    EXPECT_EQ(Occurrences(frame, c.eraseBelow), 1) << c.name << ": " << frame;
+    EXPECT_EQ(Occurrences(frame, kTooSmallHint), c.hint ? 1 : 0) << c.name;
+    ForgetOverwritten(terminal, std::vector<uint8_t>(grid.cells.size(), 1));
+    EXPECT_EQ(RenderFrame(grid, terminal, {}), "") << c.name;
+  }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ void TextScreen::PutCell(int row, int column, uint8_t c, uint8_t attribute) {
   std::size_t offset = static_cast<std::size_t>(PcMemory::CellOffset(row, column));
   memory_.video[offset] = c;
   memory_.video[offset + 1] = attribute;
+  memory_.cellWritten[offset / 2] = 1;
 }
 
 void TextScreen::SetCursor(int row, int column) {
@@ -144,6 +145,7 @@ void TextScreen::ChangeAttributes(int row, int column, int count, uint8_t attrib
   for (int i = 0; i < count; ++i, ++cell) {
     if (cell < 0 || cell >= kScreenColumns * kScreenRows) return;
     memory_.video[static_cast<std::size_t>(cell) * 2 + 1] = attribute;
+    memory_.cellWritten[static_cast<std::size_t>(cell)] = 1;
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 
 #include "platform/testing/screen_dump.h"
 
@@ -123,6 +125,48 @@ TEST_F(TextScreenTest, ColoursAndCursor) {
   EXPECT_FALSE(memory.CursorHidden());
   screen.RestoreCursor(saved);
   EXPECT_TRUE(memory.CursorHidden());
+}
+
+// The front end paints a written cell again where a child program's output
+// may still show, so every way of writing a cell must mark it, even when the
+// cell keeps what it held.
+TEST_F(TextScreenTest, EveryWriteMarksItsCells) {
+  std::array<uint8_t, 8> area{};
+  struct Case {
+    const char* name;
+    bool smallWindow;  // columns 11-15 of rows 3-4, else the whole screen
+    std::function<void()> write;
+    int marked;       // cells marked
+    int row, column;  // one of them
+  };
+  const Case cases[] = {
+      {"write", false, [&] { screen.Write("AB\r\n"); }, 2, 1, 2},
+      {"write direct", false, [&] { screen.WriteDirect(3, 79, "XYZ", 0x07); }, 3, 4, 1},
+      {"change attributes", false, [&] { screen.ChangeAttributes(2, 1, 5, 0x07); }, 5, 2, 5},
+      {"restore rectangle", false, [&] { screen.RestoreRectangle(1, 1, 2, 2, area); }, 4, 2, 2},
+      {"clear window", true, [&] { screen.ClearWindow(); }, 10, 4, 15},
+      {"clear to end of line", true,
+       [&] {
+         screen.GotoXY(3, 1);
+         screen.ClearToEndOfLine();
+       },
+       3, 3, 13},
+      {"delete row", true, [&] { screen.DeleteRow(); }, 10, 4, 11},
+      {"insert row", true, [&] { screen.InsertRow(); }, 10, 3, 11},
+  };
+  for (const Case& c : cases) {
+    if (c.smallWindow) {
+      screen.SetWindow(11, 3, 15, 4);
+    } else {
+      screen.SetWindow(1, 1, 80, 25);
+    }
+    memory.cellWritten.fill(0);
+    c.write();
+    EXPECT_EQ(std::count(memory.cellWritten.begin(), memory.cellWritten.end(), 1), c.marked)
+        << c.name;
+    EXPECT_EQ(memory.cellWritten[static_cast<std::size_t>((c.row - 1) * 80 + c.column - 1)], 1)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -212,6 +212,8 @@ void Terminal::State::Present() {
     frame.append(bells < kMostBellsPerFrame ? bells : kMostBellsPerFrame, '\a');
     bellsRung = memory.bellCount;
   }
+  ForgetOverwritten(model, memory.cellWritten);
+  memory.cellWritten.fill(0);
   frame += RenderFrame(GridOfScreen(memory), model, renderOptions);
   Write(frame);
   lastFrame = SteadyClock::now();

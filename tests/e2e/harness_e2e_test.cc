@@ -41,5 +41,20 @@ TEST(HarnessE2e, ColoursAndCopiedFiles) {
   EXPECT_EQ(shell.ColoursAt("absent"), std::set<int>{-1});
 }
 
+// A program ended with its session may still be writing (the editor saves
+// what it holds on a hangup): the session ends only once the program has, so
+// that the test's directory can be removed after it.
+TEST(HarnessE2e, EndingTheSessionWaitsForTheProgram) {
+  TempDirectory dir;
+  {
+    TmuxSession shell({"sh", "-c",
+                       "trap 'sleep 0.3; echo saved >LATE; exit 1' HUP; echo ready; "
+                       "while :; do sleep 0.05; done"},
+                      {.workingDirectory = dir.Path()});
+    ASSERT_TRUE(shell.WaitForText("ready"));
+  }
+  EXPECT_EQ(dir.Read("LATE"), "saved\n");
+}
+
 }  // namespace
 }  // namespace tavik::e2e

@@ -128,6 +128,27 @@ TEST_F(TermtestE2e, ChildOutputStaysOnTheScreen) {
   EXPECT_EQ(termtest->Row(1), "termtest: keys are shown below; ~ ends");
 }
 
+TEST_F(TermtestE2e, ChildOutputGoesWhenTheProgramWritesOverIt) {
+  auto termtest = Start();
+  termtest->SendText("r");
+  ASSERT_TRUE(termtest->WaitForText("child output"));
+  // The cells under the child's output are written again with the blanks
+  // they held before it ran: the terminal must show those blanks.
+  termtest->SendText("w");
+  ASSERT_TRUE(termtest->WaitForRow(20, "Key 2: 77"));
+  EXPECT_EQ(termtest->Screen().find("child output"), std::string::npos) << termtest->Screen();
+  EXPECT_EQ(termtest->Row(1), "termtest: keys are shown below; ~ ends");
+
+  // On a larger terminal, what the child printed below the screen goes too,
+  // once the screen no longer shows any of its output.
+  auto large = Start({.columns = 100, .rows = 32});
+  large->SendText("R");
+  ASSERT_TRUE(large->WaitForText("below the screen"));
+  large->SendText("w");
+  ASSERT_TRUE(large->WaitForRow(20, "Key 2: 77"));
+  EXPECT_EQ(large->Screen().find("below the screen"), std::string::npos) << large->Screen();
+}
+
 TEST_F(TermtestE2e, DelayEndsAndTheScreenShowsIt) {
   auto termtest = Start({.environment = {{"TAVIK_DELAY_SCALE", "0.05"}}});
   termtest->SendText("d");

@@ -1,11 +1,13 @@
 // A small program on the terminal front end, for the end-to-end tests: it
 // draws a known screen (all 256 glyphs, the colours) and shows every PC key
-// it reads. Keys with a job: b bell, h cursor on/off, r runs a child program,
-// d a one-second delay, a crashes, ~ ends.
+// it reads. Keys with a job: b bell, h cursor on/off, r runs a child program
+// (R one that prints below the screen too), w writes every cell again with
+// what it holds, d a one-second delay, a crashes, ~ ends.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -57,11 +59,11 @@ void DrawScreen(TextScreen& screen) {
   screen.GotoXY(1, 23);
 }
 
-void RunChild(tavik::Terminal& terminal) {
+void RunChild(tavik::Terminal& terminal, const char* command) {
   terminal.Suspend();
   pid_t pid = fork();
   if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", "echo child output", static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -114,7 +116,16 @@ int main() {
         screen.HideCursor();
       }
     }
-    if (key == 'r') RunChild(terminal);
+    if (key == 'r') RunChild(terminal, "echo child output");
+    if (key == 'R')
+      RunChild(terminal, "printf 'child output\\n\\n\\n\\n\\n\\nbelow the screen\\n'");
+    if (key == 'w') {
+      // As a program that draws its screen again: every cell gets what it holds.
+      std::array<uint8_t, 4000> cells{};
+      screen.SaveRectangle(1, 1, 80, 25, cells);
+      screen.ClearWindow();
+      screen.RestoreRectangle(1, 1, 80, 25, cells);
+    }
     if (key == 'd') {
       screen.WriteDirect(kKeyRow + 2, 1, "Waiting a second", 0x07);
       clock.Delay(1000);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,15 @@ bool Poll(milliseconds limit, Check check) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(milliseconds(20));
   }
+}
+
+// True once the process has ended (a zombie nobody reaps has ended too).
+bool ProcessGone(int pid) {
+  if (kill(pid, 0) != 0) return errno == ESRCH;
+  auto stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::size_t name = stat->rfind(')');
+  return name != std::string::npos && name + 2 < stat->size() && (*stat)[name + 2] == 'Z';
 }
 
 }  // namespace
@@ -379,7 +389,12 @@ void TmuxSession::Signal(int signal) const {
 void TmuxSession::Kill() {
   if (!alive_) return;
   alive_ = false;
+  auto pid = ReadWholeFile(directory_ + "/pid");
   Tmux({"kill-server"}, false);
+  // The program gets the hangup and may still write its files (the editor
+  // saves what it holds): wait for it, so the test's directory goes after it.
+  if (int program = pid ? std::atoi(pid->c_str()) : 0; program > 0)
+    Poll(milliseconds(5000), [program] { return ProcessGone(program); });
 }
 
 }  // namespace tavik::e2e
