@@ -136,13 +136,6 @@ void RunDosCommand(EditorState& state, Platform& platform) {
       }
       if (key == 13 || key == 27 || key == 22 || key == 28) break;
     }
-    // What the command wrote is on the terminal but not in the screen's
-    // cells. A blank frame in black on black wipes it, so that the restored
-    // screen is painted whole and no output shows through its blanks.
-    screen.SetAttribute(0x00);
-    screen.ClearWindow();
-    platform.clock.Delay(0);
-    NormalVideo(state, platform);
   }
   RestoreScreen(state, platform);
   StepBack(state);

@@ -80,8 +80,12 @@ void SaveScreen(EditorState& state, Platform& platform) {
 
 void RestoreScreen(EditorState& state, Platform& platform) {
   if (state.screenSave &&
-      (state.videoSegment == kColourSegment || state.videoSegment == kMonochromeSegment))
+      (state.videoSegment == kColourSegment || state.videoSegment == kMonochromeSegment)) {
     std::copy(state.screenSave->begin(), state.screenSave->end(), platform.memory.video.begin());
+    // Every cell is written again, so that whatever a command printed over
+    // the screen meanwhile goes, blanks included.
+    platform.memory.cellWritten.fill(1);
+  }
   platform.screen.GotoXY(state.savedCursorColumn, state.savedCursorRow);
   state.screenSave.reset();
 }
