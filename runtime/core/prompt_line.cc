@@ -1,6 +1,7 @@
 // The prompt line and the colour and window switches.
 #include "runtime/core/prompt_line.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tavik::runtime {
@@ -32,6 +33,11 @@ void ClearLineRest(RuntimeState& state, Platform& platform) {
   // Counted from the window's own left edge: blanks that ran on past its right
   // edge on the prompt line would scroll the menu window up by a row.
   int count = state.windowRight - state.windowLeft - x;
+  // A window the screen cannot hold is not applied, and the text window it
+  // left in place may be narrower than the stored numbers: blanks reaching its
+  // last column would wrap and, on its last row, scroll it.
+  TextScreen& screen = platform.screen;
+  count = std::min(count, screen.WindowRight() - screen.WindowLeft() - x);
   if (count > 0) platform.screen.Write(std::string(static_cast<std::size_t>(count), ' '));
   platform.screen.GotoXY(x, y);
 }

@@ -84,5 +84,20 @@ TEST_F(PromptLineTest, ClearingTheRestOfTheRowStaysInsideTheWindow) {
   }
 }
 
+TEST_F(PromptLineTest, ClearingTheRestOfTheRowInAWindowTheScreenCannotHold) {
+  // RIGHT=120 is not applied: the text window stays the whole screen, and
+  // blanks counted from the stored numbers would run past its right edge.
+  for (int row = 1; row <= 25; ++row)
+    platform.screen.WriteDirect(row, 1, "row " + std::to_string(row), 0x07);
+  Window(1, 1, 120, 25);
+  ASSERT_EQ(platform.screen.WindowRight(), 80);
+  platform.screen.GotoXY(1, 25);
+  ClearLineRest(state, platform);
+  EXPECT_EQ(Row(1), "row 1") << "the screen scrolled";
+  EXPECT_EQ(Row(25), "");
+  EXPECT_EQ(platform.screen.WhereX(), 1);
+  EXPECT_EQ(platform.screen.WhereY(), 25);
+}
+
 }  // namespace
 }  // namespace tavik::runtime
