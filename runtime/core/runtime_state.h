@@ -131,6 +131,9 @@ struct RuntimeState {
   bool twentyFourHourClock = false;
   // A timed run fell due while a file was shown: the menu carries it out.
   bool timedRunDue = false;
+  // The key wait gave kKeyTimedRun because the run is due, not because a key
+  // of that code (a typed CP437 character) was read.
+  bool timedRunFired = false;
 
   TextFile textFile;
 };

@@ -134,7 +134,7 @@ void ViewFile(RuntimeState& state, Platform& platform) {
       open = ShowFirstPage(state, platform);
       continue;
     }
-    if (key == kKeyTimedRun) {
+    if (key == kKeyTimedRun && state.timedRunFired) {
       // The run falls due while a file is shown: the viewer closes and the
       // menu carries the run out.
       state.timedRunDue = true;

@@ -75,6 +75,7 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
         state.lastRunTime = state.scheduledTime;
         state.scheduledTime = kNoScheduledTime;
         state.keyCode = kKeyTimedRun;
+        state.timedRunFired = true;
         return;
       }
     }
@@ -90,6 +91,7 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
     int untilNextMinute = (60 - now.second) * 1000 - now.hundredths * 10;
     platform.keyboard.WaitForKey(untilNextMinute > 0 ? untilNextMinute : 1);
   }
+  state.timedRunFired = false;
   state.keyCode = UpperCase(platform.keyboard.ReadKey());
 }
 
