@@ -52,6 +52,7 @@ void WriteHelpScreens(TestPlatform& pc) {
   pc.WriteFile("LONG.HLP", Lines(5000, "long "));
   pc.WriteFile("WIDE.HLP", std::string(300, 'w') + "\r\n" + std::string(300, 'v') + "\r\n");
   pc.WriteFile("EMPTY.HLP", "");
+  pc.WriteFile("PRINTING.HLP", Lines(30, "printing "));
   std::string binary;
   std::mt19937 bytes(7);
   for (int i = 0; i < 3000; ++i) binary += static_cast<char>(bytes() & 0xFF);
@@ -130,6 +131,8 @@ std::vector<MenuSet> MenuSets() {
       {"empty", ""},
       {"24 lines", Screen(24)},
       {"60 item lines", Screen(24) + std::string(kItems) + Lines(60, "Q=Q") + "LEFT=40\r\n"},
+      // The word at the cursor of the program underneath a pop-up is PRINTING.
+      {"context help", Screen(24) + "=PRINTING\r\n=HUNDRED\r\n" + std::string(kItems)},
       {"30-character texts", Screen(24) + "A=" + std::string(26, 'A') + ".HLP\r\nB>" +
                                  std::string(29, 'b') + "?\r\nC=" + std::string(26, 'C') +
                                  ".MNU\r\n#" + std::string(29, 'p') + "\r\n"},
