@@ -135,7 +135,7 @@ std::vector<MenuSet> MenuSets() {
       {"context help", Screen(24) + "=PRINTING\r\n=HUNDRED\r\n" + std::string(kItems)},
       {"30-character texts", Screen(24) + "A=" + std::string(26, 'A') + ".HLP\r\nB>" +
                                  std::string(29, 'b') + "?\r\nC=" + std::string(26, 'C') +
-                                 ".MNU\r\n#" + std::string(29, 'p') + "\r\n"},
+                                 ".MNU\r\n#" + std::string(29, 'x') + "\r\n"},
   };
   for (const auto& [name, menu] : shapes) {
     std::string file = menu;
@@ -170,6 +170,7 @@ const char* const kPhrases[] = {"..\\..\\TEN.HLP\r",
                                 "R\r",
                                 "Z\r",
                                 "x\r",
+                                "xxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r",
                                 "y\r"};
 
 void ScriptRandomKeys(ScriptedKeyboard& keyboard, uint32_t seed, int count) {
