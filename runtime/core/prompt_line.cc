@@ -6,11 +6,57 @@
 
 namespace tavik::runtime {
 
+namespace {
+
+bool CellOnScreen(int cell) { return cell >= 0 && cell < kScreenColumns * kScreenRows; }
+
+// A prompt longer than the window runs on past its edge, where the next,
+// shorter one would leave it for good: while it still shows as written, the
+// screen there goes back to what it was when the menus began.
+void PutBackPromptOverrun(RuntimeState& state, Platform& platform) {
+  int first = state.promptOverrunCell;
+  if (first < 0) return;
+  state.promptOverrunCell = -1;
+  const PcMemory& memory = platform.screen.Memory();
+  for (std::size_t i = 0; i < state.promptOverrun.size(); ++i) {
+    int cell = first + static_cast<int>(i);
+    int row = cell / kScreenColumns + 1, column = cell % kScreenColumns + 1;
+    if (!CellOnScreen(cell) ||
+        memory.CharacterAt(row, column) != static_cast<uint8_t>(state.promptOverrun[i]) ||
+        memory.AttributeAt(row, column) != state.promptOverrunAttribute)
+      return;  // written over since: no longer the prompt's
+  }
+  for (std::size_t i = 0; i < state.promptOverrun.size(); ++i) {
+    int cell = first + static_cast<int>(i);
+    std::size_t saved = static_cast<std::size_t>(cell) * 2;
+    platform.screen.WriteDirect(cell / kScreenColumns + 1, cell % kScreenColumns + 1,
+                                std::string(1, static_cast<char>(state.screenSave[saved])),
+                                state.screenSave[saved + 1]);
+  }
+}
+
+void RememberPromptOverrun(RuntimeState& state, std::string_view padded, int width) {
+  if (width <= 0 || static_cast<int>(padded.size()) <= width) return;
+  int first = (state.windowBottom - 1) * kScreenColumns + state.windowLeft - 1 + width;
+  std::string_view overrun = padded.substr(static_cast<std::size_t>(width));
+  // Only what reached the screen.
+  while (!overrun.empty() && !CellOnScreen(first + static_cast<int>(overrun.size()) - 1))
+    overrun.remove_suffix(1);
+  if (overrun.empty() || !CellOnScreen(first)) return;
+  state.promptOverrunCell = first;
+  state.promptOverrun = overrun;
+  state.promptOverrunAttribute = state.promptAttribute;
+}
+
+}  // namespace
+
 void ShowPrompt(RuntimeState& state, Platform& platform, std::string_view text) {
   std::string padded(text);
   int width = state.windowRight - state.windowLeft;
   if (static_cast<int>(padded.size()) < width) padded.resize(static_cast<std::size_t>(width), ' ');
+  PutBackPromptOverrun(state, platform);
   platform.screen.WriteDirect(state.windowBottom, state.windowLeft, padded, state.promptAttribute);
+  RememberPromptOverrun(state, padded, width);
   platform.screen.GotoXY(static_cast<int>(text.size()) + 1,
                          state.windowBottom - state.windowTop + 1);
 }

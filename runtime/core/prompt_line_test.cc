@@ -99,5 +99,29 @@ TEST_F(PromptLineTest, ClearingTheRestOfTheRowInAWindowTheScreenCannotHold) {
   EXPECT_EQ(platform.screen.WhereY(), 25);
 }
 
+TEST_F(PromptLineTest, APromptLongerThanTheWindowIsTakenAwayByTheNextOne) {
+  // A menu window 21 columns wide: the pause prompt runs on past its edge. The
+  // next, shorter prompt puts back what was there when the menus began, but
+  // only while the long one still shows as it was written.
+  for (int row = 1; row <= 25; ++row)
+    platform.screen.WriteDirect(row, 1, std::string(80, static_cast<char>('a' + row)), 0x07);
+  platform.screen.SaveRectangle(1, 1, 80, 25, state.screenSave);
+  std::string before = Row(12);
+  Window(30, 5, 50, 12);
+  std::string pause = " To continue with TAVIK, press a key...";
+  ShowPrompt(state, platform, pause);
+  EXPECT_EQ(Row(12).substr(29, pause.size()), pause);
+  ShowMenuStatus(state, platform);
+  EXPECT_EQ(Row(12).substr(49), before.substr(49));
+  EXPECT_EQ(pc.memory.AttributeAt(12, 50), 0x07);
+  EXPECT_EQ(pc.memory.AttributeAt(12, 49), state.promptAttribute);
+
+  ShowPrompt(state, platform, pause);
+  platform.screen.WriteDirect(12, 60, "other", 0x1E);  // written over by something else
+  ShowPrompt(state, platform, " Password: ");
+  EXPECT_EQ(Row(12).substr(49),
+            pause.substr(20, 10) + "other" + pause.substr(35) + before.substr(68));
+}
+
 }  // namespace
 }  // namespace tavik::runtime
