@@ -11,28 +11,37 @@ namespace {
 bool CellOnScreen(int cell) { return cell >= 0 && cell < kScreenColumns * kScreenRows; }
 
 // A prompt longer than the window runs on past its edge, where the next,
-// shorter one would leave it for good: while it still shows as written, the
-// screen there goes back to what it was when the menus began.
+// shorter one would leave it for good. Its first cell is the window's own last
+// column, which becomes blank again. Past the window, while the prompt still
+// shows as written, the screen goes back to what it was when the menus began.
 void PutBackPromptOverrun(RuntimeState& state, Platform& platform) {
   int first = state.promptOverrunCell;
   if (first < 0) return;
   state.promptOverrunCell = -1;
-  const PcMemory& memory = platform.screen.Memory();
-  for (std::size_t i = 0; i < state.promptOverrun.size(); ++i) {
+  TextScreen& screen = platform.screen;
+  const PcMemory& memory = screen.Memory();
+  auto stillShown = [&](std::size_t i) {
+    // Only the characters count: a menu drawn since recolours the screen.
     int cell = first + static_cast<int>(i);
-    int row = cell / kScreenColumns + 1, column = cell % kScreenColumns + 1;
-    if (!CellOnScreen(cell) ||
-        memory.CharacterAt(row, column) != static_cast<uint8_t>(state.promptOverrun[i]) ||
-        memory.AttributeAt(row, column) != state.promptOverrunAttribute)
-      return;  // written over since: no longer the prompt's
+    return memory.CharacterAt(cell / kScreenColumns + 1, cell % kScreenColumns + 1) ==
+           static_cast<uint8_t>(state.promptOverrun[i]);
+  };
+  bool pastWindowShown = true;
+  for (std::size_t i = 1; i < state.promptOverrun.size(); ++i) pastWindowShown &= stillShown(i);
+  if (pastWindowShown) {
+    for (std::size_t i = 1; i < state.promptOverrun.size(); ++i) {
+      int cell = first + static_cast<int>(i);
+      int row = cell / kScreenColumns + 1, column = cell % kScreenColumns + 1;
+      std::size_t saved = static_cast<std::size_t>(cell) * 2;
+      // The colours the prompt gave go back too; a recolouring since stays.
+      uint8_t attribute = memory.AttributeAt(row, column);
+      if (attribute == state.promptOverrunAttribute) attribute = state.screenSave[saved + 1];
+      screen.WriteDirect(row, column, std::string(1, static_cast<char>(state.screenSave[saved])),
+                         attribute);
+    }
   }
-  for (std::size_t i = 0; i < state.promptOverrun.size(); ++i) {
-    int cell = first + static_cast<int>(i);
-    std::size_t saved = static_cast<std::size_t>(cell) * 2;
-    platform.screen.WriteDirect(cell / kScreenColumns + 1, cell % kScreenColumns + 1,
-                                std::string(1, static_cast<char>(state.screenSave[saved])),
-                                state.screenSave[saved + 1]);
-  }
+  int row = first / kScreenColumns + 1, column = first % kScreenColumns + 1;
+  if (stillShown(0)) screen.WriteDirect(row, column, " ", memory.AttributeAt(row, column));
 }
 
 void RememberPromptOverrun(RuntimeState& state, std::string_view padded, int width) {

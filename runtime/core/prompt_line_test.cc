@@ -112,15 +112,22 @@ TEST_F(PromptLineTest, APromptLongerThanTheWindowIsTakenAwayByTheNextOne) {
   ShowPrompt(state, platform, pause);
   EXPECT_EQ(Row(12).substr(29, pause.size()), pause);
   ShowMenuStatus(state, platform);
-  EXPECT_EQ(Row(12).substr(49), before.substr(49));
-  EXPECT_EQ(pc.memory.AttributeAt(12, 50), 0x07);
+  EXPECT_EQ(Row(12).substr(49), " " + before.substr(50)) << "the window's last column blank";
+  EXPECT_EQ(pc.memory.AttributeAt(12, 51), 0x07);
   EXPECT_EQ(pc.memory.AttributeAt(12, 49), state.promptAttribute);
+
+  // A menu drawn meanwhile recolours the screen; those colours stay.
+  ShowPrompt(state, platform, pause);
+  platform.screen.ChangeAttributes(1, 1, 2000, 0x17);
+  ShowMenuStatus(state, platform);
+  EXPECT_EQ(Row(12).substr(49), " " + before.substr(50));
+  EXPECT_EQ(pc.memory.AttributeAt(12, 51), 0x17);
 
   ShowPrompt(state, platform, pause);
   platform.screen.WriteDirect(12, 60, "other", 0x1E);  // written over by something else
   ShowPrompt(state, platform, " Password: ");
   EXPECT_EQ(Row(12).substr(49),
-            pause.substr(20, 10) + "other" + pause.substr(35) + before.substr(68));
+            " " + pause.substr(21, 9) + "other" + pause.substr(35) + before.substr(68));
 }
 
 }  // namespace

@@ -40,9 +40,7 @@ struct MenuSet {
   std::string name;
   std::function<void(TestPlatform&)> write;
   // The way back must end at the same top menu screen as without the random
-  // keys. Not so for windows the screen cannot hold (they are not applied, and
-  // the text area spills over the rest of the screen) nor for windows too
-  // narrow for the prompts, which run on past the window's edge.
+  // keys.
   bool sameScreenAfter = true;
 };
 
@@ -83,23 +81,26 @@ std::vector<MenuSet> MenuSets() {
                                         "E=abc>..\\..\\ESCAPED.TXT\r\nF=x>FOLDER.HLP\r\n");
        }});
   // Windows out of range or inverted, colours above 15.
-  const char* windows[] = {"LEFT=0",
-                           "RIGHT=120",
-                           "TOP=30",
-                           "BOTTOM=1",
-                           "LEFT=60\r\nRIGHT=20",
-                           "TOP=20\r\nBOTTOM=5",
-                           "TOP=25\r\nBOTTOM=25",
-                           "LEFT=80\r\nRIGHT=80",
-                           "LEFT=79\r\nRIGHT=80\r\nTOP=24",
-                           "TOP=0\r\nBOTTOM=0\r\nLEFT=0\r\nRIGHT=0",
-                           "BOTTOM=$FF\r\nRIGHT=$FF",
-                           "LEFT=30\r\nRIGHT=50\r\nTOP=5\r\nBOTTOM=12",
-                           "FOREGROUND=99\r\nBACKGROUND=77",
-                           "FOREGROUND=$FF\r\nBACKGROUND=-1"};
-  for (const char* window : windows) {
+  // Whether the way back ends at the same screen: not where the menu window
+  // applies but its text area does not, which leaves the text area where the
+  // window was before and the screen in the order the keys drew it.
+  const std::pair<const char*, bool> windows[] = {
+      {"LEFT=0", true},
+      {"RIGHT=120", true},
+      {"TOP=30", false},
+      {"BOTTOM=1", false},
+      {"LEFT=60\r\nRIGHT=20", true},
+      {"TOP=20\r\nBOTTOM=5", false},
+      {"TOP=25\r\nBOTTOM=25", false},
+      {"LEFT=80\r\nRIGHT=80", true},
+      {"LEFT=79\r\nRIGHT=80\r\nTOP=24", true},
+      {"TOP=0\r\nBOTTOM=0\r\nLEFT=0\r\nRIGHT=0", false},
+      {"BOTTOM=$FF\r\nRIGHT=$FF", false},
+      {"LEFT=30\r\nRIGHT=50\r\nTOP=5\r\nBOTTOM=12", true},
+      {"FOREGROUND=99\r\nBACKGROUND=77", true},
+      {"FOREGROUND=$FF\r\nBACKGROUND=-1", true}};
+  for (const auto& [window, sameScreen] : windows) {
     std::string settings = window;
-    bool colours = settings.rfind("FOREGROUND", 0) == 0;
     sets.push_back({settings,
                     [settings](TestPlatform& pc) {
                       WriteHelpScreens(pc);
@@ -109,7 +110,7 @@ std::vector<MenuSet> MenuSets() {
                       pc.WriteFile("PRIVATE.MNU", Screen(24) + "#x\r\nT=TEN.HLP\r\n");
                       pc.WriteFile("DEVICE.I-O", Screen(24) + "A=hi>OUT.TXT\r\n");
                     },
-                    colours});
+                    sameScreen});
   }
   // Odd bytes and odd shapes of the file itself.
   std::string control;
