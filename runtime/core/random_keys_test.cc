@@ -83,13 +83,14 @@ std::vector<MenuSet> MenuSets() {
   // Windows out of range or inverted, colours above 15.
   // Whether the way back ends at the same screen: not where the menu window
   // applies but its text area does not, which leaves the text area where the
-  // window was before and the screen in the order the keys drew it.
+  // window was before and the screen in the order the keys drew it, nor for an
+  // inverted window, whose prompts are not padded and run on from its left edge.
   const std::pair<const char*, bool> windows[] = {
       {"LEFT=0", true},
       {"RIGHT=120", true},
       {"TOP=30", false},
       {"BOTTOM=1", false},
-      {"LEFT=60\r\nRIGHT=20", true},
+      {"LEFT=60\r\nRIGHT=20", false},
       {"TOP=20\r\nBOTTOM=5", false},
       {"TOP=25\r\nBOTTOM=25", false},
       {"LEFT=80\r\nRIGHT=80", true},
