@@ -161,14 +161,16 @@ Step ReadKeyAndAct(RuntimeState& state, Platform& platform) {
     refused = true;
   }
   if (!refused) {
+    bool runDue = state.timedRunDue;
     if (state.timedRunDue) {
       state.timedRunDue = false;
       state.keyCode = kKeyTimedRun;
     } else {
       WaitForKeyWithClock(state, platform);
+      runDue = state.keyCode == kKeyTimedRun && state.timedRunFired;
       HandleExtendedKey(state, platform);
     }
-    if (state.keyCode == kKeyTimedRun) {
+    if (runDue) {
       state.selectedText = UpperCaseText(state.scheduledItem.View().substr(0, kMaxItemText));
       state.selectedCommand = state.scheduledItem;
       RunItem(state, platform);

@@ -230,6 +230,22 @@ TEST_F(MenuLoopTest, ATimedRunDueInTheViewerRunsFromTheMenu) {
   EXPECT_EQ(pc.interpreter->Runs()[0].request.tail, "/C job.sh");
 }
 
+TEST_F(MenuLoopTest, ATypedCharacterOfTheTimedRunsCodeRunsNothing) {
+  // The terminal gives the CP437 code 252 for a typed superscript n, and an
+  // extended key may carry that scan code: neither is the timed run.
+  Menu("MENU.MNU", "A=A.HLP\r\n\xFC=A.HLP\r\n");
+  pc.WriteFile("A.HLP", "help a\r\n");
+  state.scheduledItem = ">job.sh";
+  pc.keyboard.Key(252);
+  Run();
+  EXPECT_EQ(Row(1), "help a") << "the item of that key";
+  pc.keyboard.Key(27).Extended(252).Type("a");
+  Run();
+  EXPECT_EQ(pc.interpreter->Runs().size(), 0u);
+  EXPECT_EQ(Row(1), "help a");
+  EXPECT_EQ(state.scheduledItem.Str(), ">job.sh");
+}
+
 TEST_F(MenuLoopTest, AltXLeavesWithTheScreenAsItWas) {
   Menu("MENU.MNU", "A=A.HLP\r\n");
   platform.screen.WriteDirect(1, 1, "banner", 7);

@@ -84,5 +84,51 @@ TEST_F(PromptLineTest, ClearingTheRestOfTheRowStaysInsideTheWindow) {
   }
 }
 
+TEST_F(PromptLineTest, ClearingTheRestOfTheRowInAWindowTheScreenCannotHold) {
+  // RIGHT=120 is not applied: the text window stays the whole screen, and
+  // blanks counted from the stored numbers would run past its right edge.
+  for (int row = 1; row <= 25; ++row)
+    platform.screen.WriteDirect(row, 1, "row " + std::to_string(row), 0x07);
+  Window(1, 1, 120, 25);
+  ASSERT_EQ(platform.screen.WindowRight(), 80);
+  platform.screen.GotoXY(1, 25);
+  ClearLineRest(state, platform);
+  EXPECT_EQ(Row(1), "row 1") << "the screen scrolled";
+  EXPECT_EQ(Row(25), "");
+  EXPECT_EQ(platform.screen.WhereX(), 1);
+  EXPECT_EQ(platform.screen.WhereY(), 25);
+}
+
+TEST_F(PromptLineTest, APromptLongerThanTheWindowIsTakenAwayByTheNextOne) {
+  // A menu window 21 columns wide: the pause prompt runs on past its edge. The
+  // next, shorter prompt puts back what was there when the menus began, but
+  // only while the long one still shows as it was written.
+  for (int row = 1; row <= 25; ++row)
+    platform.screen.WriteDirect(row, 1, std::string(80, static_cast<char>('a' + row)), 0x07);
+  platform.screen.SaveRectangle(1, 1, 80, 25, state.screenSave);
+  std::string before = Row(12);
+  Window(30, 5, 50, 12);
+  std::string pause = " To continue with TAVIK, press a key...";
+  ShowPrompt(state, platform, pause);
+  EXPECT_EQ(Row(12).substr(29, pause.size()), pause);
+  ShowMenuStatus(state, platform);
+  EXPECT_EQ(Row(12).substr(49), " " + before.substr(50)) << "the window's last column blank";
+  EXPECT_EQ(pc.memory.AttributeAt(12, 51), 0x07);
+  EXPECT_EQ(pc.memory.AttributeAt(12, 49), state.promptAttribute);
+
+  // A menu drawn meanwhile recolours the screen; those colours stay.
+  ShowPrompt(state, platform, pause);
+  platform.screen.ChangeAttributes(1, 1, 2000, 0x17);
+  ShowMenuStatus(state, platform);
+  EXPECT_EQ(Row(12).substr(49), " " + before.substr(50));
+  EXPECT_EQ(pc.memory.AttributeAt(12, 51), 0x17);
+
+  ShowPrompt(state, platform, pause);
+  platform.screen.WriteDirect(12, 60, "other", 0x1E);  // written over by something else
+  ShowPrompt(state, platform, " Password: ");
+  EXPECT_EQ(Row(12).substr(49),
+            " " + pause.substr(21, 9) + "other" + pause.substr(35) + before.substr(68));
+}
+
 }  // namespace
 }  // namespace tavik::runtime

@@ -112,6 +112,12 @@ struct RuntimeState {
   // The screen as it was when the activation began.
   std::array<uint8_t, 4000> screenSave{};
   CursorState savedCursor;
+  // What the last prompt wrote past the window's last column (a prompt longer
+  // than the window is written whole): its first screen cell, 0-based (-1:
+  // none), its characters and their attribute.
+  int promptOverrunCell = -1;
+  std::string promptOverrun;
+  uint8_t promptOverrunAttribute = 0;
 
   // Viewer and word search.
   int lastLine = 0;
@@ -131,6 +137,9 @@ struct RuntimeState {
   bool twentyFourHourClock = false;
   // A timed run fell due while a file was shown: the menu carries it out.
   bool timedRunDue = false;
+  // The key wait gave kKeyTimedRun because the run is due, not because a key
+  // of that code (a typed CP437 character) was read.
+  bool timedRunFired = false;
 
   TextFile textFile;
 };

@@ -134,7 +134,7 @@ void ViewFile(RuntimeState& state, Platform& platform) {
       open = ShowFirstPage(state, platform);
       continue;
     }
-    if (key == kKeyTimedRun) {
+    if (key == kKeyTimedRun && state.timedRunFired) {
       // The run falls due while a file is shown: the viewer closes and the
       // menu carries the run out.
       state.timedRunDue = true;
@@ -214,9 +214,13 @@ void FindWord(RuntimeState& state, Platform& platform) {
       ++state.lastLine;
       std::size_t found = UpperCaseText(line).find(state.searchKey.View());
       if (found != std::string::npos) {
-        screen.GotoXY(static_cast<int>(found) + 1, height);
+        // The word is marked straight in the screen, over the line as it was
+        // written: in a narrow window it may lie on or past the right edge,
+        // where writing at the cursor would wrap and scroll the text area.
         UseReverseColours(state, platform);
-        screen.Write(std::string_view(line).substr(found, state.searchWord.Length()));
+        screen.WriteDirect(state.windowBottom - 1, state.windowLeft + static_cast<int>(found),
+                           std::string_view(line).substr(found, state.searchWord.Length()),
+                           screen.Attribute());
         UseMenuColours(state, platform);
         screen.GotoXY(width, height);
         break;

@@ -122,6 +122,32 @@ TEST_F(ViewerTest, WordSearchPositions) {
   EXPECT_EQ(Shown(), "line 33 .. line 56");
 }
 
+TEST_F(ViewerTest, AMatchBeyondTheRightEdgeOfANarrowWindowScrollsNothing) {
+  // In a window 40 columns wide the line found runs on past its right edge;
+  // the word is marked where it shows, and the text area stays as it is.
+  state.windowLeft = 21;
+  state.windowRight = 60;
+  struct EdgeCase {
+    int column;  // of the word in the line
+  } cases[] = {{50}, {38}, {41}};
+  for (const EdgeCase& c : cases) {
+    std::string found = std::string(static_cast<std::size_t>(c.column - 1), '.') + "needle";
+    pc.WriteFile("EDGE.TXT", "before\r\n" + found + "\r\nafter\r\n");
+    platform.screen.SetWindow(1, 1, 80, 25);
+    platform.screen.ClearWindow();
+    state.searchWord.Clear();
+    View("EDGE.TXT", {kKeyFind, 'n', 'e', 'e', 'd', 'l', 'e', '\r'});
+    EXPECT_EQ(Row(24), std::string(20, ' ') + found) << c.column;
+    EXPECT_EQ(Row(23), std::string(20, ' ') + "before") << c.column;
+    int screenColumn = 20 + c.column;
+    EXPECT_EQ(pc.memory.AttributeAt(24, screenColumn), 0x38) << c.column;
+    EXPECT_EQ(pc.memory.AttributeAt(24, screenColumn + 5), 0x38) << c.column;
+    EXPECT_EQ(pc.memory.AttributeAt(24, screenColumn - 1), 0x83) << c.column;
+    EXPECT_EQ(platform.screen.WhereX(), 40) << c.column;
+    EXPECT_EQ(platform.screen.WhereY(), 24) << c.column;
+  }
+}
+
 TEST_F(ViewerTest, SearchingOnWithoutAWordOnlySaysHowToLeave) {
   View("HUNDRED.TXT", {kKeyFindNext});
   EXPECT_EQ(Shown(), "line 1 .. line 24");

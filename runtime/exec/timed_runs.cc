@@ -48,6 +48,13 @@ void RollOverMidnight(RuntimeState& state, Platform& platform, int previousTime)
 // A time of day from a scheduled time that may lie on the next day.
 int TimeOfDay(int scheduled) { return scheduled > 2400 ? scheduled - 2400 : scheduled; }
 
+// The scheduled item without its first character (its separator or ">"); a
+// timed-run line that ends with its time leaves the item empty.
+std::string_view ItemShown(const RuntimeState& state) {
+  std::string_view item = state.scheduledItem.View();
+  return item.empty() ? item : item.substr(1);
+}
+
 }  // namespace
 
 void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
@@ -68,6 +75,7 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
         state.lastRunTime = state.scheduledTime;
         state.scheduledTime = kNoScheduledTime;
         state.keyCode = kKeyTimedRun;
+        state.timedRunFired = true;
         return;
       }
     }
@@ -83,6 +91,7 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
     int untilNextMinute = (60 - now.second) * 1000 - now.hundredths * 10;
     platform.keyboard.WaitForKey(untilNextMinute > 0 ? untilNextMinute : 1);
   }
+  state.timedRunFired = false;
   state.keyCode = UpperCase(platform.keyboard.ReadKey());
 }
 
@@ -120,8 +129,7 @@ void SetTimedRun(RuntimeState& state, Platform& platform) {
   }
 
   if (state.scheduledTime < kNoScheduledTime) {
-    ShowPrompt(state, platform,
-               " Item to execute: " + std::string(state.scheduledItem.View().substr(1, 30)));
+    ShowPrompt(state, platform, " Item to execute: " + std::string(ItemShown(state).substr(0, 30)));
     screen.GotoXY(19, promptRow);
     answer = InputLine(state, platform);
     if (answer.size() == 1) {
@@ -150,7 +158,7 @@ void SetTimedRun(RuntimeState& state, Platform& platform) {
     if (answer.size() > 1) {
       state.scheduledItem = answer;
       ShowPrompt(state, platform,
-                 " " + std::string(state.scheduledItem.View().substr(1)) + " set for " +
+                 " " + std::string(ItemShown(state)) + " set for " +
                      ClockText(TimeOfDay(state.scheduledTime), state.twentyFourHourClock));
       platform.clock.Delay(3000);
     }

@@ -1,6 +1,8 @@
 // The key wait with the clock (showing, sleeping, firing, midnight) and Alt-S.
 #include "runtime/exec/timed_runs.h"
 
+#include "runtime/core/disk_steps.h"
+#include "runtime/core/menu_loader.h"
 #include "runtime/core/runtime_fixture.h"
 #include "runtime/exec/usage_log.h"
 
@@ -174,6 +176,31 @@ TEST_F(TimedRunTest, AltSAnswers) {
     EXPECT_EQ(state.scheduledItem.Str(), c.item) << c.keys;
     EXPECT_TRUE(pc.keyboard.Empty()) << c.keys;
   }
+}
+
+TEST_F(TimedRunTest, AltSAfterATimedRunLineWithoutAnItem) {
+  // "@1400" alone schedules a run whose item text is empty.
+  pc.WriteFile("MENU.MNU", MenuFile("@1400\r\n"));
+  state.lastRunTime = 1300;
+  ASSERT_TRUE(OpenTextFile(state, platform, "MENU.MNU"));
+  for (int line = 0; line < 24; ++line) state.textFile.reader.SkipLine();
+  LoadMenuItems(state, platform, state.textFile.reader);
+  CloseTextFile(state, platform);
+  ASSERT_EQ(state.scheduledTime, 1400);
+  ASSERT_EQ(state.scheduledItem.Str(), "");
+
+  EXPECT_TRUE(RunsOutOfKeys([&] {
+    pc.keyboard.Type("\r");
+    SetTimedRun(state, platform);
+  }));
+  EXPECT_EQ(Row(25), " Item to execute:");
+  DropKeys();
+  pc.keyboard.Type("\r\r");
+  SetTimedRun(state, platform);
+  EXPECT_EQ(state.scheduledItem.Str(), "");
+  pc.keyboard.Type("\rjob\r");
+  SetTimedRun(state, platform);
+  EXPECT_EQ(state.scheduledItem.Str(), ">job");
 }
 
 TEST_F(TimedRunTest, AltSShowsThePendingTimeAndKeepsTheViewersWindow) {
