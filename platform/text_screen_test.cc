@@ -78,7 +78,8 @@ TEST_F(TextScreenTest, WritingTheLastCellScrolls) {
 }
 
 TEST_F(TextScreenTest, InsertAndDeleteRowWithinTheWindow) {
-  for (int row = 1; row <= 4; ++row) screen.WriteDirect(row, 1, std::string(1, static_cast<char>('0' + row)), 0x07);
+  for (int row = 1; row <= 4; ++row)
+    screen.WriteDirect(row, 1, std::string(1, static_cast<char>('0' + row)), 0x07);
   screen.SetWindow(1, 1, 80, 3);
   screen.GotoXY(1, 2);
   screen.InsertRow();
@@ -106,6 +107,43 @@ TEST_F(TextScreenTest, SaveAndRestoreRectangle) {
   screen.ClearWindow();
   screen.RestoreRectangle(1, 1, 80, 25, area);
   EXPECT_EQ(ScreenRow(memory, 1), "HELLO");
+}
+
+// A window narrower than the screen: scrolling, inserting and deleting rows
+// move only the cells inside it, and a rectangle put back elsewhere keeps its
+// rows apart. Every cell of the pattern is a different character.
+TEST_F(TextScreenTest, NarrowWindowAndPartRectanglesLeaveTheRestAlone) {
+  for (int row = 1; row <= 6; ++row) {
+    std::string text;
+    for (int column = 1; column <= 8; ++column)
+      text += static_cast<char>('0' + (row - 1) * 8 + column - 1);
+    screen.WriteDirect(row, 1, text, row == 5 ? 0x1E : 0x07);
+  }
+  auto rows = [&] {
+    std::string text;
+    for (int row = 1; row <= 6; ++row) text += ScreenRow(memory, row) + "|";
+    return text;
+  };
+  ASSERT_EQ(rows(), "01234567|89:;<=>?|@ABCDEFG|HIJKLMNO|PQRSTUVW|XYZ[\\]^_|");
+
+  screen.SetWindow(3, 2, 6, 4);
+  screen.GotoXY(1, 3);
+  screen.Write("\nXY");  // a line feed on the window's last row scrolls the window
+  EXPECT_EQ(rows(), "01234567|89BCDE>?|@AJKLMFG|HIXY  NO|PQRSTUVW|XYZ[\\]^_|");
+  screen.GotoXY(1, 2);
+  screen.InsertRow();
+  EXPECT_EQ(rows(), "01234567|89BCDE>?|@A    FG|HIJKLMNO|PQRSTUVW|XYZ[\\]^_|");
+  screen.DeleteRow();
+  EXPECT_EQ(rows(), "01234567|89BCDE>?|@AJKLMFG|HI    NO|PQRSTUVW|XYZ[\\]^_|");
+
+  std::array<uint8_t, 12> area{};
+  screen.SaveRectangle(2, 5, 4, 6, area);
+  screen.SetWindow(1, 1, 80, 25);
+  screen.ClearWindow();
+  screen.RestoreRectangle(6, 1, 8, 2, area);
+  EXPECT_EQ(rows(), "     QRS|     YZ[|||||");
+  EXPECT_EQ(AttributeRow(memory, 1).substr(10, 8), "1E1E1E07");
+  EXPECT_EQ(AttributeRow(memory, 2).substr(10, 6), "070707");
 }
 
 TEST_F(TextScreenTest, ColoursAndCursor) {
