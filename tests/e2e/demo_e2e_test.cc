@@ -2,6 +2,10 @@
 // copy of demo/ and `tavik M` started in it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <regex>
+#include <thread>
+
 #include "tests/e2e/tmux_session.h"
 
 namespace tavik::e2e {
@@ -17,7 +21,11 @@ TEST(DemoE2e, ANewUsersTourOfTheDemoMenus) {
   // The banner, then the main menu with the date and clock on its last row.
   ASSERT_TRUE(tavik.WaitForText("Press ALT-F1 for information"));
   ASSERT_TRUE(tavik.WaitForText("TAVIK  Main Menu"));
-  EXPECT_TRUE(tavik.WaitForText(" AM")) << "the clock";
+  // The date and the clock end the prompt line, morning or afternoon.
+  const std::regex dateAndClock(R"([A-Z]{3} \d{1,2}/\d{1,2}/\d{4} +\d{1,2}:\d\d [AP]M$)");
+  for (int poll = 0; poll < 500 && !std::regex_search(tavik.Row(25), dateAndClock); ++poll)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(std::regex_search(tavik.Row(25), dateAndClock)) << tavik.Row(25);
 
   // A sub-menu, back with Esc; again, back with Home.
   tavik.SendKeys({"s"});
@@ -42,9 +50,11 @@ TEST(DemoE2e, ANewUsersTourOfTheDemoMenus) {
   ASSERT_TRUE(tavik.WaitForText(" Word to find:"));
   tavik.SendText("paragraph");
   tavik.SendKeys({"Enter"});
-  ASSERT_TRUE(tavik.WaitForRow(24, "Try Ctrl-F now and look for the word  PARAGRAPH  further down."));
+  ASSERT_TRUE(
+      tavik.WaitForRow(24, "Try Ctrl-F now and look for the word  PARAGRAPH  further down."));
   tavik.SendKeys({"C-n"});
-  ASSERT_TRUE(tavik.WaitForRow(24, "This paragraph is here so that there is something to find.  Menus are"));
+  ASSERT_TRUE(tavik.WaitForRow(
+      24, "This paragraph is here so that there is something to find.  Menus are"));
   tavik.SendKeys({"Escape"});
   ASSERT_TRUE(tavik.WaitForText("TAVIK  Main Menu"));
 

@@ -65,9 +65,11 @@ TEST(RuntimeRefusalsE2e, SyntaxTextForAMissingOrUnknownLetter) {
         std::vector<std::string>{TavikProgram(), "-M"}}) {
     TmuxSession tavik(command, {.workingDirectory = dir.Path()});
     EXPECT_EQ(tavik.WaitForExit(), 1) << command.size();
-    EXPECT_EQ(tavik.Row(1), "SYNTAX:  \"TAVIK H\" = Help system") << tavik.Screen();
-    EXPECT_EQ(tavik.Row(2), "         \"TAVIK M\" = Menu system");
-    EXPECT_EQ(tavik.Row(3), "");
+    // The screen is cleared first: the two lines and nothing else.
+    EXPECT_EQ(tavik.Screen(),
+              "SYNTAX:  \"TAVIK H\" = Help system\n"
+              "         \"TAVIK M\" = Menu system\n" +
+                  std::string(23, '\n'));
     EXPECT_EQ(tavik.CursorState().row, 3) << "the cursor below the message";
   }
 }
@@ -77,7 +79,7 @@ TEST(RuntimeRefusalsE2e, NoMenuFile) {
   TmuxSession tavik({TavikProgram(), "m"}, {.workingDirectory = dir.Path(),
                                             .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
   EXPECT_EQ(tavik.WaitForExit(), 1);
-  EXPECT_EQ(tavik.Row(1), "MENU.MNU not present") << tavik.Screen();
+  EXPECT_EQ(tavik.Screen(), "MENU.MNU not present\n" + std::string(24, '\n'));
 }
 
 TEST_F(RuntimeE2e, BannerThenTheMenuThenAltX) {
