@@ -149,6 +149,14 @@ TEST_F(MenuLoaderTest, TheEarliestTimedRunAfterTheLastOneIsTaken) {
   state.lastRunTime = 1300;
   Load("@1400 backup.bat\r\n@1300 Clean.bat\r\n");
   EXPECT_EQ(state.scheduledTime, 1400);
+
+  // Only columns 2-5 are the time: "12:05" is read as "12:0", an afternoon
+  // guess, and its last digit stands in the separator column.
+  state.scheduledTime = kNoScheduledTime;
+  state.lastRunTime = 1200;
+  Load("@12:05 lunch.sh\r\n");
+  EXPECT_EQ(state.scheduledTime, 1320);
+  EXPECT_EQ(state.scheduledItem.Str(), "5 lunch.sh");
 }
 
 }  // namespace

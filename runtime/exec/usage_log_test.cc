@@ -39,6 +39,14 @@ TEST_F(UsageLogTest, LinesHaveFixedColumnsAndAreAppended) {
   std::string log = pc.ReadFile("TAVIK.LOG");
   EXPECT_EQ(log.substr(65), "MON 3/14/1988 9:05 AM   " + std::string(36, 'a') + "   \r\n")
       << "the date field is 12 wide and the entry cut to 36";
+
+  // A date of 12 characters fills its field; the clock's own blank parts them.
+  pc.clock.Advance(((17 * 24 + 19) * 60 + 20) * 60 * 1000LL);  // Friday 1 April 1988, 9:05
+  ASSERT_EQ(DateText(pc.clock), "FRI 4/1/1988");
+  ASSERT_EQ(pc.disk->Delete("TAVIK.LOG"), 0);
+  LogUsage(state, platform, "EXIT");
+  EXPECT_EQ(pc.ReadFile("TAVIK.LOG"),
+            "FRI 4/1/1988 9:05 AM   EXIT" + std::string(32, ' ') + "   \r\n");
 }
 
 TEST_F(UsageLogTest, ALogThatCannotBeWrittenEndsTheProgram) {
