@@ -76,13 +76,29 @@ TEST_F(RunItemTest, TheItemsOwnDirectory) {
 }
 
 TEST_F(RunItemTest, TheParameterIsAskedAndHandedOnAsSeparateWords) {
+  // The answer never joins the command text: its words go to the interpreter
+  // apart from it, so a ";" in them ends no command and starts none.
+  struct ParameterCase {
+    std::string item, answer, tail;
+    std::vector<std::string> words;
+    std::string logged;
+  } cases[] = {
+      {">ARC ?", "A: *.*   x;rm", "/C ARC  ", {"A:", "*.*", "x;rm"}, "EXEC: ARC  A: *.*   x;rm"},
+      {">echo got ?",
+       "x; touch PWNED",
+       "/C echo got  ",
+       {"x;", "touch", "PWNED"},
+       "EXEC: echo got  x; touch PWNED"},
+  };
   state.userLog = true;
-  pc.keyboard.Type("A: *.*   x;rm\r");
-  EXPECT_TRUE(Run(">ARC ?")) << "a parameter item always pauses";
-  EXPECT_EQ(LastRun().request.tail, "/C ARC  ");
-  EXPECT_EQ(LastRun().request.arguments, (std::vector<std::string>{"A:", "*.*", "x;rm"}));
-  std::string log = pc.ReadFile("TAVIK.LOG");
-  EXPECT_NE(log.find("EXEC: ARC  A: *.*   x;rm"), std::string::npos) << log;
+  for (const ParameterCase& c : cases) {
+    pc.keyboard.Type(c.answer + "\r");
+    EXPECT_TRUE(Run(c.item)) << "a parameter item always pauses";
+    EXPECT_EQ(LastRun().request.tail, c.tail);
+    EXPECT_EQ(LastRun().request.arguments, c.words);
+    std::string log = pc.ReadFile("TAVIK.LOG");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
 }
 
 TEST_F(RunItemTest, ARefusedRunOrDirectoryIsReportedAndPaused) {
@@ -100,6 +116,7 @@ TEST_F(RunItemTest, ARefusedRunOrDirectoryIsReportedAndPaused) {
 }
 
 TEST_F(RunItemTest, DeviceTexts) {
+  pc.WriteFile("OUT.TXT", "what an earlier item sent, longer");
   state.selectedText = "AB<CD>OUT.TXT";
   SendToDevice(state, platform);
   EXPECT_EQ(pc.ReadFile("OUT.TXT"), "AB\r\nCD");
