@@ -75,9 +75,12 @@ TEST_F(LoadTextTest, TooBigWarningAndWhatIsKept) {
   EXPECT_EQ(Bells(), 0u);
 
   // 637 lines warn although nothing is lost; Enter edits them.
+  EXPECT_THROW(Load(NumberedLines(637)), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "File is too big -- some will be lost unless you press ESC now");
+  EXPECT_EQ(CursorColumn(), 63);
   Keys().Key(13);
   EXPECT_EQ(Load(NumberedLines(637)), 'Y');
-  EXPECT_EQ(Bells(), 1u);
+  EXPECT_EQ(Bells(), 2u);
   EXPECT_EQ(LineAt(637), "line 637");
   EXPECT_EQ(Row(25), "");
 
@@ -177,6 +180,14 @@ TEST_F(SaveTextTest, TallyFileIsSavedWithoutTheQuestion) {
 
 TEST_F(SaveTextTest, AnsweringNAsksForAnotherName) {
   SetText({"TEXT"});
+  EXPECT_THROW(Save("MENU.MNU"), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "Save as MENU.MNU?");
+  EXPECT_EQ(CursorColumn(), 19);
+  Keys().Type("n");
+  EXPECT_THROW(Save("MENU.MNU"), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "Name of file to which text is to be saved:");
+  EXPECT_EQ(CursorColumn(), 44);
+
   Keys().Type("n").Type("new.mnu\r");
   Save("MENU.MNU");
   EXPECT_EQ(state.fileName, "NEW.MNU");
