@@ -42,6 +42,10 @@ TEST_F(MovesTest, CrossingPageEdgesTurnsThePage) {
   EXPECT_EQ(Row(1), "L1");
   EXPECT_EQ(CursorRow(), 24);
   EXPECT_EQ(CursorColumn(), 2);
+  // The page drawn going back holds the backward latch and frees the forward one.
+  EXPECT_TRUE(state.backwardLatch);
+  EXPECT_FALSE(state.forwardLatch);
+  EXPECT_EQ(state.lastRepaintLine, 24);
 }
 
 TEST_F(MovesTest, TypingOnAPageTopDoesNotRedrawButTheNextPageDoes) {
