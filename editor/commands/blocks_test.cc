@@ -295,6 +295,25 @@ TEST_F(BlockTest, AFileThatCannotBeMadeIsAnsweredInWords) {
   EXPECT_EQ(state.lastKey, 0);
 }
 
+TEST_F(BlockTest, TheFileNameQuestionsAndWhereTheirAnswersStart) {
+  MarkBlock(4, 5);
+  struct Case {
+    std::string_view key;
+    std::string question;
+    int column;
+  };
+  for (const Case& c :
+       {Case{"W", "Name of file to write to:", 27}, Case{"R", "Name of file to read:", 23}}) {
+    PutCursor(1);
+    Keys().Type(c.key);
+    EXPECT_THROW(BlockCommand(state, platform), ScriptedKeyboard::OutOfKeys);
+    EXPECT_EQ(Row(25), c.question);
+    EXPECT_EQ(CursorColumn(), c.column);
+    EXPECT_EQ(CursorRow(), 25);
+    state.fullScreen = true;
+  }
+}
+
 TEST_F(BlockTest, TheOverwriteQuestionNamesTheFile) {
   test.WriteFile("old.txt", "keep\r\n");
   MarkBlock(4, 5);

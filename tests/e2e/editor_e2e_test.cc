@@ -250,7 +250,7 @@ TEST_F(EditorE2eTest, AHangupKeepsTheTextInASavCopy) {
   editor->SendText("new ");
   ASSERT_TRUE(editor->WaitForText("Col 5"));
   editor->Signal(SIGHUP);
-  editor->WaitForExit();
+  EXPECT_EQ(editor->WaitForExit(), 128 + SIGHUP);
   for (int i = 0; i < 200 && !dir.Read("NOTES.TXT.SAV"); ++i)
     std::this_thread::sleep_for(milliseconds(10));
   ASSERT_TRUE(dir.Read("NOTES.TXT.SAV").has_value());
