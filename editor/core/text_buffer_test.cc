@@ -149,6 +149,16 @@ TEST_F(SaveTextTest, WritesTheTextWithItsTrailingBlanksRule) {
   }
   // A run of empty lines goes out in one step with the line after it.
   EXPECT_EQ(Row(25), "Wait...1");
+
+  // The blanks are taken off the buffer's lines too, as they were written.
+  for (Line& line : state.lines) line.Clear();
+  SetText({"AB  ", "", "CD  ", "   "});
+  Keys().Type("y");
+  Save();
+  EXPECT_EQ(test.ReadFile("TEXT.MNU"), "AB\r\n\r\nCD  \r\n \r\n");
+  EXPECT_EQ(LineAt(1), "AB");
+  EXPECT_EQ(LineAt(3), "CD  ");
+  EXPECT_EQ(LineAt(4), " ");
 }
 
 TEST_F(SaveTextTest, EmptyBufferDeletesTheFile) {
