@@ -83,6 +83,11 @@ TEST_F(BlockTest, TheFrameKeepsTheCursorAndTakesOneOffTheColumn) {
   EXPECT_EQ(state.lastKey, 27);
   Block(4, "\x04");
   EXPECT_EQ(state.lastKey, 28);
+  // The menu's question while it waits.
+  PutCursor(4);
+  EXPECT_THROW(BlockCommand(state, platform), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "press (B)loc(K), (H)ide, mo(V)e, (C)opy, (Y)erase, (R)ead/(W)rite a block");
+  state.graphicsMode = false;
   // A two-byte key is no answer and leaves nothing behind to be typed.
   PutCursor(4);
   state.lastKey = 11;
@@ -214,6 +219,10 @@ TEST_F(BlockTest, MoveTakesTheBlockToTheCursorLine) {
   };
   std::vector<Case> cases = {
       {2, Numbered({1, 4, 5, 2, 3, 6, 7, 8, 9, 10}), 2, 3},
+      // On the block's first line it goes back where it was; on a later line
+      // of it, it lands that far below its old place, above the lines after it.
+      {4, Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 4, 5},
+      {5, Numbered({1, 2, 3, 6, 4, 5, 7, 8, 9, 10}), 5, 6},
       // On the line just below the block nothing changes.
       {6, Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 4, 5},
       // Further down it lands directly above the cursor's line.
@@ -286,6 +295,25 @@ TEST_F(BlockTest, AFileThatCannotBeMadeIsAnsweredInWords) {
   EXPECT_EQ(state.lastKey, 0);
 }
 
+TEST_F(BlockTest, TheFileNameQuestionsAndWhereTheirAnswersStart) {
+  MarkBlock(4, 5);
+  struct Case {
+    std::string_view key;
+    std::string question;
+    int column;
+  };
+  for (const Case& c :
+       {Case{"W", "Name of file to write to:", 27}, Case{"R", "Name of file to read:", 23}}) {
+    PutCursor(1);
+    Keys().Type(c.key);
+    EXPECT_THROW(BlockCommand(state, platform), ScriptedKeyboard::OutOfKeys);
+    EXPECT_EQ(Row(25), c.question);
+    EXPECT_EQ(CursorColumn(), c.column);
+    EXPECT_EQ(CursorRow(), 25);
+    state.fullScreen = true;
+  }
+}
+
 TEST_F(BlockTest, TheOverwriteQuestionNamesTheFile) {
   test.WriteFile("old.txt", "keep\r\n");
   MarkBlock(4, 5);
@@ -319,11 +347,12 @@ TEST_F(BlockTest, ReadOfAMissingFileRingsAndSaysSo) {
   Keys().Type("Rnone.txt\r");
   int64_t before = test.clock.ElapsedMilliseconds();
   try {
-    BlockCommand(state, platform);
+    BlockCommand(state, watched);
   } catch (const ScriptedKeyboard::OutOfKeys&) {
   }
   EXPECT_EQ(Bells(), 1u);
   EXPECT_EQ(test.clock.ElapsedMilliseconds() - before, 3000);
+  EXPECT_EQ(watchingClock.shown, std::vector<std::string>{"none.txt does not exist"});
   EXPECT_EQ(Buffer(), Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(Row(2), "L2");
 }

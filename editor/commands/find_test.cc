@@ -117,6 +117,18 @@ TEST_F(FindTest, OnTheLastPageTheCursorLandsOnTheMatchsLine) {
 
 TEST_F(FindTest, TheFindMenuAsksForTheSequence) {
   SetText({"one", "two Three", "three"});
+  // The menu's question, then the sequence's.
+  PutCursor(1, 1);
+  EXPECT_THROW(FindCommand(state, platform, FindChoice::kNone), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "press (F)ind, (N)ext, (Y)erase to end of line");
+  PutCursor(1, 1);
+  Keys().Type("f");
+  EXPECT_THROW(FindCommand(state, platform, FindChoice::kNone), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "Character Sequence to find:");
+  EXPECT_EQ(CursorColumn(), 29);
+  state.fullScreen = true;
+  state.graphicsMode = false;
+
   PutCursor(1, 1);
   state.lastKey = 17;
   Keys().Type("fthree\r");

@@ -187,7 +187,10 @@ TEST_F(AskChoiceTest, AnswersAndTheirEcho) {
 
 TEST_F(AskChoiceTest, CtrlPTogglesThePrinterEcho) {
   Keys().Key(16).Type("Y");
-  EXPECT_EQ(Ask('Y', 'N', 1, 2, 3), 'Y');
+  platform.screen.GotoXY(40, 25);
+  AskChoice(state, watched, 'Y', 'N', 1, 2, 3);
+  EXPECT_EQ(state.lastKey, 'Y');
+  EXPECT_EQ(watchingClock.shown, std::vector<std::string>{std::string(39, ' ') + "  prntON"});
   EXPECT_TRUE(state.printerEcho);
   EXPECT_TRUE(state.echoChannelOpen);
   EXPECT_EQ(test.clock.Delays(), std::vector<int>{1500});
@@ -196,8 +199,11 @@ TEST_F(AskChoiceTest, CtrlPTogglesThePrinterEcho) {
   EXPECT_EQ(CursorColumn(), 40);
 
   Keys().Key(16).Type("N");
-  EXPECT_EQ(Ask('Y', 'N', 1, 2, 3), 'N');
+  platform.screen.GotoXY(40, 25);
+  AskChoice(state, watched, 'Y', 'N', 1, 2, 3);
+  EXPECT_EQ(state.lastKey, 'N');
   EXPECT_FALSE(state.printerEcho);
+  EXPECT_EQ(watchingClock.shown.back(), std::string(39, ' ') + " prntOFF");
 }
 
 TEST_F(AskChoiceTest, FunctionKeysStillActInsideAQuestion) {

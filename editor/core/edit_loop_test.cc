@@ -183,6 +183,10 @@ TEST_F(EditLoopTextTest, SampleReportMayNotBeSaved) {
   EXPECT_TRUE(Edit("SAMPLE.RPT"));
   EXPECT_EQ(state.lastKey, 27);
   EXPECT_EQ(Bells(), 1u);
+  // The refusal waits for its key.
+  Keys().Extended(scan::kF6).Type("Y");
+  EXPECT_FALSE(Edit("SAMPLE.RPT"));
+  EXPECT_EQ(Row(25), "You may not alter this file -- press <\xC4\xD9");
 }
 
 TEST_F(EditLoopTextTest, TabInBothModes) {

@@ -97,10 +97,10 @@ class FileLoopTest : public EditorTest {
   // Runs the editor until the keys run out; the exit code, or -1. Later
   // runs go on with the same start directory and modes.
   int Run(std::string_view word = "") {
-    if (!started_) StartEditor(state, platform, word);
+    if (!started_) StartEditor(state, watched, word);
     started_ = true;
     try {
-      return RunEditor(state, platform);
+      return RunEditor(state, watched);
     } catch (const ScriptedKeyboard::OutOfKeys&) {
       return -1;
     }
@@ -156,6 +156,7 @@ TEST_F(FileLoopTest, InvalidNamesAreRefused) {
     EXPECT_EQ(Run(), -1);
     EXPECT_EQ(Row(25), "File to edit (ESC=exit):") << name;
     EXPECT_EQ(test.clock.Delays().back(), 3000);
+    EXPECT_EQ(watchingClock.shown.back(), "Invalid file name entered") << name;
   }
   EXPECT_EQ(Bells(), 4u);
 }
@@ -164,6 +165,7 @@ TEST_F(FileLoopTest, MissingDirectoryAndLongNames) {
   Keys().Type("\\NOWHERE\\X.MNU\r");
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(test.clock.Delays().back(), 1000);
+  EXPECT_EQ(watchingClock.shown.back(), "no such path");
   EXPECT_EQ(Bells(), 1u);
   EXPECT_EQ(platform.directories.CurrentDirectoryText(), "C:\\");
 

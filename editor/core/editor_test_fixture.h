@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/core/edit_loop.h"
 #include "editor/core/editor_start.h"
@@ -17,6 +18,24 @@
 #include "platform/testing/test_platform.h"
 
 namespace tavik::editor {
+
+// The fake clock, also keeping what the status row showed at every wait: a
+// message that stays for some seconds is gone again once its command is over.
+class StatusWatchingClock : public Clock {
+ public:
+  StatusWatchingClock(FakeClock& clock, const PcMemory& memory) : clock_(clock), memory_(memory) {}
+  DateTime Now() override { return clock_.Now(); }
+  void Delay(int milliseconds) override {
+    shown.push_back(ScreenRow(memory_, 25));
+    clock_.Delay(milliseconds);
+  }
+
+  std::vector<std::string> shown;
+
+ private:
+  FakeClock& clock_;
+  const PcMemory& memory_;
+};
 
 class EditorTest : public ::testing::Test {
  protected:
@@ -70,6 +89,10 @@ class EditorTest : public ::testing::Test {
 
   TestPlatform test;
   Platform& platform = test.Services();
+  // The same platform, with the status row looked at whenever the editor waits.
+  StatusWatchingClock watchingClock{test.clock, test.memory};
+  Platform watched{test.memory, test.screen, test.keyboard,     watchingClock, *test.disk,
+                   *test.disk,  *test.disk,  *test.interpreter, test.process};
   std::unique_ptr<EditorState> owned = std::make_unique<EditorState>();
   EditorState& state = *owned;
 };

@@ -373,8 +373,12 @@ void WrapWhileTyping(EditorState& state, Platform& platform, uint8_t c) {
     if (k >= line.size()) {
       moved = line.substr(start);
     } else {
-      moved = line.substr(k + 1);
       kept += line.substr(start, k - start);
+      // The blank at the break goes; a hyphen is text and stays at the end
+      // of the line, or starts the moved text when the line has no room left.
+      bool hyphenStays = line[k] == '-' && static_cast<int>(kept.size()) < state.fieldWidth;
+      if (hyphenStays) kept.push_back('-');
+      moved = line.substr(line[k] == '-' && !hyphenStays ? k : k + 1);
     }
     state.editLine = kept;
     state.pendingText = kept;

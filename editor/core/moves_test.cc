@@ -42,6 +42,10 @@ TEST_F(MovesTest, CrossingPageEdgesTurnsThePage) {
   EXPECT_EQ(Row(1), "L1");
   EXPECT_EQ(CursorRow(), 24);
   EXPECT_EQ(CursorColumn(), 2);
+  // The page drawn going back holds the backward latch and frees the forward one.
+  EXPECT_TRUE(state.backwardLatch);
+  EXPECT_FALSE(state.forwardLatch);
+  EXPECT_EQ(state.lastRepaintLine, 24);
 }
 
 TEST_F(MovesTest, TypingOnAPageTopDoesNotRedrawButTheNextPageDoes) {
@@ -290,6 +294,49 @@ TEST_F(MovesTest, WrapBeyondTheMargin) {
   Edit();
   EXPECT_EQ(LineAt(1), std::string(79, 'w'));
   EXPECT_EQ(state.editLine, "s");
+}
+
+// What a full line keeps, what goes to the new line below it, and where the
+// cursor stays, for a character typed within the margin (in insert mode) and
+// just beyond it (after the line's 79th character).
+TEST_F(MovesTest, WrapCases) {
+  std::string as(40, 'a'), bs(38, 'b'), xs(67, 'x');
+  struct Case {
+    const char* what;
+    std::string text;
+    bool insert;
+    int rights;
+    std::string typed;
+    std::string kept, moved;
+    int cursorLine, column;
+  };
+  const Case cases[] = {
+      {"within: the text after a hyphen moves, the hyphen stays", as + "-" + bs, true, 10, "X",
+       std::string(10, 'a') + "X" + std::string(30, 'a') + "-", bs, 1, 12},
+      {"within: a hyphen with no room left starts the moved text", std::string(78, 'a') + "-", true,
+       9, "X", std::string(9, 'a') + "X" + std::string(69, 'a'), "-", 1, 11},
+      {"within: no blank after the cursor, the rest of the line moves", as + " " + bs, true, 44,
+       "X", as + " bbbX", std::string(35, 'b'), 1, 46},
+      {"beyond: a blank opens an empty line", xs + " lorem ipsu", false, 78, "m ",
+       xs + " lorem ipsum", "", 2, 1},
+      {"beyond: the last word after a hyphen moves", xs + " lorem-ipsu", false, 78, "ms",
+       xs + " lorem-", "ipsums", 2, 7},
+  };
+  for (const Case& c : cases) {
+    state.wrapMode = true;
+    state.insertMode = c.insert;
+    SetText({c.text, "after"});
+    state.lines[3].Clear();
+    Press(scan::kRight, c.rights).Type(c.typed);
+    Edit();
+    StoreLine(state);
+    EXPECT_EQ(LineAt(1), c.kept) << c.what;
+    EXPECT_EQ(LineAt(2), c.moved) << c.what;
+    EXPECT_EQ(LineAt(3), "after") << c.what;
+    EXPECT_EQ(Row(2), c.moved) << c.what;
+    EXPECT_EQ(state.currentLine, c.cursorLine) << c.what;
+    EXPECT_EQ(CursorColumn(), c.column) << c.what;
+  }
 }
 
 TEST_F(MovesTest, NoWrapOnTheLastLineRingsTheBell) {

@@ -75,9 +75,12 @@ TEST_F(LoadTextTest, TooBigWarningAndWhatIsKept) {
   EXPECT_EQ(Bells(), 0u);
 
   // 637 lines warn although nothing is lost; Enter edits them.
+  EXPECT_THROW(Load(NumberedLines(637)), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "File is too big -- some will be lost unless you press ESC now");
+  EXPECT_EQ(CursorColumn(), 63);
   Keys().Key(13);
   EXPECT_EQ(Load(NumberedLines(637)), 'Y');
-  EXPECT_EQ(Bells(), 1u);
+  EXPECT_EQ(Bells(), 2u);
   EXPECT_EQ(LineAt(637), "line 637");
   EXPECT_EQ(Row(25), "");
 
@@ -146,6 +149,16 @@ TEST_F(SaveTextTest, WritesTheTextWithItsTrailingBlanksRule) {
   }
   // A run of empty lines goes out in one step with the line after it.
   EXPECT_EQ(Row(25), "Wait...1");
+
+  // The blanks are taken off the buffer's lines too, as they were written.
+  for (Line& line : state.lines) line.Clear();
+  SetText({"AB  ", "", "CD  ", "   "});
+  Keys().Type("y");
+  Save();
+  EXPECT_EQ(test.ReadFile("TEXT.MNU"), "AB\r\n\r\nCD  \r\n \r\n");
+  EXPECT_EQ(LineAt(1), "AB");
+  EXPECT_EQ(LineAt(3), "CD  ");
+  EXPECT_EQ(LineAt(4), " ");
 }
 
 TEST_F(SaveTextTest, EmptyBufferDeletesTheFile) {
@@ -177,6 +190,14 @@ TEST_F(SaveTextTest, TallyFileIsSavedWithoutTheQuestion) {
 
 TEST_F(SaveTextTest, AnsweringNAsksForAnotherName) {
   SetText({"TEXT"});
+  EXPECT_THROW(Save("MENU.MNU"), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "Save as MENU.MNU?");
+  EXPECT_EQ(CursorColumn(), 19);
+  Keys().Type("n");
+  EXPECT_THROW(Save("MENU.MNU"), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "Name of file to which text is to be saved:");
+  EXPECT_EQ(CursorColumn(), 44);
+
   Keys().Type("n").Type("new.mnu\r");
   Save("MENU.MNU");
   EXPECT_EQ(state.fileName, "NEW.MNU");

@@ -40,12 +40,16 @@ TEST_F(EditorE2eTest, WithoutANameTheHelpScreenListsTheFiles) {
   dir.Write("GO.BAT", "");
   auto editor = Start();
   ASSERT_TRUE(editor->WaitForText("File to edit (ESC=exit):"));
-  std::string screen = editor->Screen();
-  EXPECT_NE(screen.find("\".MNU\" FILES:"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("HELPFILE"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("MENU"), std::string::npos);
-  EXPECT_NE(screen.find("\".BAT\" FILES:"), std::string::npos);
-  EXPECT_NE(screen.find("GO"), std::string::npos);
+  EXPECT_EQ(editor->Row(4),
+            "   F1 = Help in creating menus & screens           F6 = save file being edited");
+  EXPECT_EQ(editor->Row(16), "\".MNU\" FILES:");
+  // The names come in the order the directory gives them, each in nine columns.
+  std::string menus = editor->Row(17);
+  EXPECT_TRUE(menus == "HELPFILE   MENU" || menus == "MENU       HELPFILE") << menus;
+  EXPECT_EQ(editor->Row(18), "");
+  EXPECT_EQ(editor->Row(19), "\".BAT\" FILES:");
+  EXPECT_EQ(editor->Row(20), "GO");
+  EXPECT_EQ(editor->Row(25), "File to edit (ESC=exit):");
   EXPECT_EQ(editor->CursorState().row, 25);
   EXPECT_EQ(editor->CursorState().column, 26);
 
@@ -246,7 +250,7 @@ TEST_F(EditorE2eTest, AHangupKeepsTheTextInASavCopy) {
   editor->SendText("new ");
   ASSERT_TRUE(editor->WaitForText("Col 5"));
   editor->Signal(SIGHUP);
-  editor->WaitForExit();
+  EXPECT_EQ(editor->WaitForExit(), 128 + SIGHUP);
   for (int i = 0; i < 200 && !dir.Read("NOTES.TXT.SAV"); ++i)
     std::this_thread::sleep_for(milliseconds(10));
   ASSERT_TRUE(dir.Read("NOTES.TXT.SAV").has_value());
