@@ -23,42 +23,32 @@ void RunInPlace(EditorState& state, Platform& platform, Command command) {
   if (state.column == before) StepBack(state);
 }
 
+// Two-byte keys that stand for one control code, as in the classic
+// control-key editors (Up is Ctrl-E, PgDn Ctrl-C, ...).
+struct KeyMapping {
+  uint8_t scanCode;
+  uint8_t code;
+  bool repeat;  // Ctrl-PgUp and Ctrl-PgDn type the last character again
+};
+constexpr KeyMapping kMappings[] = {
+    {scan::kUp, 5, false},           {scan::kDown, 24, false},     {scan::kLeft, 19, false},
+    {scan::kRight, 4, false},        {scan::kPageUp, 18, false},   {scan::kPageDown, 3, false},
+    {scan::kCtrlLeft, 1, false},     {scan::kCtrlRight, 6, false}, {scan::kCtrlPageUp, 5, true},
+    {scan::kCtrlPageDown, 24, true}, {scan::kDelete, 253, false},  {scan::kF3, 2, false},
+    {scan::kF5, 29, false},          {scan::kF6, 22, false},       {scan::kF7, 20, false},
+    {scan::kF9, 25, false},          {scan::kAltF4, 11, false},
+};
+
 // The code of an extended key, from its second byte.
 void TranslateExtended(EditorState& state, Platform& platform, uint8_t scanCode) {
+  for (const KeyMapping& mapping : kMappings) {
+    if (mapping.scanCode != scanCode) continue;
+    state.lastKey = mapping.code;
+    if (mapping.repeat) state.repeatRequest = true;
+    return;
+  }
   bool fileOpen = !state.fileName.Empty();
   switch (scanCode) {
-    case scan::kUp:
-      state.lastKey = 5;
-      return;
-    case scan::kDown:
-      state.lastKey = 24;
-      return;
-    case scan::kLeft:
-      state.lastKey = 19;
-      return;
-    case scan::kRight:
-      state.lastKey = 4;
-      return;
-    case scan::kPageUp:
-      state.lastKey = 18;
-      return;
-    case scan::kPageDown:
-      state.lastKey = 3;
-      return;
-    case scan::kCtrlLeft:
-      state.lastKey = 1;
-      return;
-    case scan::kCtrlRight:
-      state.lastKey = 6;
-      return;
-    case scan::kCtrlPageUp:
-      state.lastKey = 5;
-      state.repeatRequest = true;
-      return;
-    case scan::kCtrlPageDown:
-      state.lastKey = 24;
-      state.repeatRequest = true;
-      return;
     case scan::kCtrlEnd:
       state.lastKey = 17;
       // The find menu is reached only while a file is edited; a request made
@@ -68,27 +58,6 @@ void TranslateExtended(EditorState& state, Platform& platform, uint8_t scanCode)
     case scan::kF2:
       state.lastKey = 17;
       if (fileOpen) state.findRequest = FindChoice::kFind;
-      return;
-    case scan::kDelete:
-      state.lastKey = 253;
-      return;
-    case scan::kF3:
-      state.lastKey = 2;
-      return;
-    case scan::kF5:
-      state.lastKey = 29;
-      return;
-    case scan::kF6:
-      state.lastKey = 22;
-      return;
-    case scan::kF7:
-      state.lastKey = 20;
-      return;
-    case scan::kF9:
-      state.lastKey = 25;
-      return;
-    case scan::kAltF4:
-      state.lastKey = 11;
       return;
     case scan::kInsert:
       state.insertMode = !state.insertMode;
