@@ -84,7 +84,7 @@ void ShowNotices(RuntimeState& state, Platform& platform) {
   screen.WriteLine("Alt-X leaves.");
   screen.WriteLine();
   screen.WriteLine("Free to use, copy and change. It comes with no warranty of any kind;");
-  screen.WriteLine("see the licence file that comes with the program.");
+  screen.WriteLine("see the file LICENSE that comes with the program.");
   PressAnyKey(state, platform);
   UseMenuWindow(state, platform);
   state.keyCode = kKeyEnter;
