@@ -80,6 +80,8 @@ void FindCommand(EditorState& state, Platform& platform, FindChoice preselected)
   uint8_t choice = 0;
   if (preselected == FindChoice::kFind) {
     choice = 'F';
+  } else if (preselected == FindChoice::kNext) {
+    choice = 'N';
   } else if (preselected == FindChoice::kEraseToEnd) {
     choice = 'Y';
   } else {

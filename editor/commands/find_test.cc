@@ -89,20 +89,23 @@ TEST_F(FindTest, OnTheLastPageTheCursorLandsOnTheMatchsLine) {
   NumberedText(kMaxLines);
   state.lines[615] = "L615 target";
   state.lines[630] = "L630 target";
-  for (bool fromMenu : {false, true}) {
+  // Through FindNext, the menu's N, and Ctrl-L (N chosen at once).
+  for (int way : {0, 1, 2}) {
     PutCursor(612);
     DrawLines(state, platform, 612);
     platform.screen.GotoXY(1, 1);
     state.findText = "TARGET";
-    if (fromMenu) {
+    if (way == 1) {
       Keys().Type("n");
       FindCommand(state, platform, FindChoice::kNone);
+    } else if (way == 2) {
+      FindCommand(state, platform, FindChoice::kNext);
     } else {
       FindNext(state, platform);
     }
-    EXPECT_EQ(state.currentLine, 615) << fromMenu;
-    EXPECT_EQ(Row(CursorRow()), "L615 target") << fromMenu;
-    EXPECT_EQ(Row(1), "L601") << fromMenu;
+    EXPECT_EQ(state.currentLine, 615) << way;
+    EXPECT_EQ(Row(CursorRow()), "L615 target") << way;
+    EXPECT_EQ(Row(1), "L601") << way;
   }
   // A match further down the last page: its page of 24 is drawn too, so
   // that the line keeps the row it has everywhere else.

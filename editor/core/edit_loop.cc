@@ -91,27 +91,9 @@ void DisplayFile(EditorState& state, Platform& platform) {
   RedrawPage(state, platform, cursor);
 }
 
+// Ctrl-L: the find menu's N, chosen at once.
 void FindAgain(EditorState& state, Platform& platform) {
-  StoreLine(state);
-  CursorState cursor = platform.screen.SaveCursor();
-  int width = state.fieldWidth;
-  int origin = state.fieldOrigin;
-  int lineBefore = state.currentLine;
-  int columnBefore = state.column;
-  FindNext(state, platform);
-  bool found = state.currentLine != lineBefore || state.column != columnBefore;
-  ShowStatusLine(state, platform);
-  state.fieldWidth = width;
-  state.fieldOrigin = origin;
-  if (found) {
-    // The match's row on its page and its column in the line.
-    cursor.row = (state.currentLine - 1) % kPageHeight + 1;
-    cursor.column = origin + state.column;
-  }
-  platform.screen.RestoreCursor(cursor);
-  StepBack(state);
-  state.editLine = state.lines[static_cast<std::size_t>(state.currentLine)];
-  state.lastKey = 0;
+  FindCommand(state, platform, FindChoice::kNext);
 }
 
 // Ctrl-P: the next key is read as it comes and typed whatever its code.

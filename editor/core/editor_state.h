@@ -23,7 +23,7 @@ inline constexpr uint8_t kReverseAttribute = 0x70;
 using Line = Text<kMaxLineLength>;
 
 // A one-shot choice handed to the find menu by a function key.
-enum class FindChoice { kNone, kFind, kEraseToEnd };
+enum class FindChoice { kNone, kFind, kNext, kEraseToEnd };
 
 struct EditorState {
   // Start-up and file selection.
