@@ -279,7 +279,8 @@ std::map<char, std::string> LinuxDisk::DrivesFromEnvironment() {
   return drives;
 }
 
-bool LinuxDisk::SetCurrentFromLinuxPath(const std::string& linuxPath) {
+bool LinuxDisk::DosPathOf(const std::string& linuxPath, char& drive,
+                          std::vector<std::string>& parts) {
   char resolved[PATH_MAX];
   if (!realpath(linuxPath.c_str(), resolved)) return false;
   std::string path = resolved;
@@ -300,7 +301,7 @@ bool LinuxDisk::SetCurrentFromLinuxPath(const std::string& linuxPath) {
     }
   }
   if (!bestDrive) return false;
-  std::vector<std::string> parts;
+  parts.clear();
   std::size_t start = bestLength;
   while (start < path.size()) {
     while (start < path.size() && path[start] == '/') ++start;
@@ -309,9 +310,29 @@ bool LinuxDisk::SetCurrentFromLinuxPath(const std::string& linuxPath) {
     if (end > start) parts.push_back(path.substr(start, end - start));
     start = end;
   }
-  state_->currentDrive = bestDrive;
-  state_->currentParts[bestDrive] = parts;
+  drive = bestDrive;
   return true;
+}
+
+bool LinuxDisk::SetCurrentFromLinuxPath(const std::string& linuxPath) {
+  char drive = 0;
+  std::vector<std::string> parts;
+  if (!DosPathOf(linuxPath, drive, parts)) return false;
+  state_->currentDrive = drive;
+  state_->currentParts[drive] = parts;
+  return true;
+}
+
+std::string LinuxDisk::DosNameOf(const std::string& linuxPath) {
+  char drive = 0;
+  std::vector<std::string> parts;
+  if (!DosPathOf(linuxPath, drive, parts)) return {};
+  std::string name = std::string(1, drive) + ":\\";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) name += '\\';
+    name += parts[i];
+  }
+  return name;
 }
 
 std::string LinuxDisk::CurrentLinuxDirectory() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/directories.h"
 #include "platform/file_finder.h"
@@ -31,6 +32,10 @@ class LinuxDisk : public Files, public Directories, public FileFinder {
   // Makes the drive and directory that hold a Linux directory current (the
   // deepest drive mapping that contains it); false when no drive holds it.
   bool SetCurrentFromLinuxPath(const std::string& linuxPath);
+  // The DOS name of an existing Linux directory, drive and path found as
+  // above ("/usr/share/tavik" is "C:\\usr\\share\\tavik"); empty when no drive
+  // holds it.
+  std::string DosNameOf(const std::string& linuxPath);
   // The Linux directory that is current now.
   std::string CurrentLinuxDirectory();
   // Removes every replacement not yet closed, leaving the old files: the
@@ -63,6 +68,9 @@ class LinuxDisk : public Files, public Directories, public FileFinder {
   int FindNext(FoundFile& found) override;
 
  private:
+  // The drive and the directory names below its root that hold a Linux path.
+  bool DosPathOf(const std::string& linuxPath, char& drive, std::vector<std::string>& parts);
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -117,6 +117,11 @@ TEST_F(LinuxDiskTest, StartingDirectoryBelongsToTheDeepestDrive) {
   EXPECT_EQ(disk.CurrentDirectoryText(), "D:\\Deep\\Er");
   ASSERT_TRUE(disk.SetCurrentFromLinuxPath(test.Root()));  // C: and E: both hold it: C: wins
   EXPECT_EQ(disk.CurrentDrive(), 2);
+  // The same rule names a directory without making it current.
+  EXPECT_EQ(disk.DosNameOf(test.Root() + "/d/Deep"), "D:\\Deep");
+  EXPECT_EQ(disk.DosNameOf("/"), "C:\\");
+  EXPECT_EQ(disk.DosNameOf(test.Root() + "/missing"), "");
+  EXPECT_EQ(disk.CurrentDrive(), 2);
 }
 
 TEST_F(LinuxDiskTest, ANameInAnotherCaseReplacesThatFile) {

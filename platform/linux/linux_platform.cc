@@ -92,5 +92,6 @@ bool LinuxPlatform::Start() {
 Platform& LinuxPlatform::Services() { return *parts_->services; }
 
 Terminal& LinuxPlatform::TerminalFrontEnd() { return *parts_->terminal; }
+LinuxDisk& LinuxPlatform::Disk() { return *parts_->disk; }
 
 }  // namespace tavik

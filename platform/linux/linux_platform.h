@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/linux/linux_disk.h"
 #include "platform/linux/terminal.h"
 #include "platform/platform.h"
 
@@ -21,6 +22,7 @@ class LinuxPlatform {
 
   Platform& Services();
   Terminal& TerminalFrontEnd();
+  LinuxDisk& Disk();
 
  private:
   struct Parts;
