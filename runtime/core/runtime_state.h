@@ -119,7 +119,11 @@ struct RuntimeState {
   std::string promptOverrun;
   uint8_t promptOverrunAttribute = 0;
 
-  // Viewer and word search.
+  // Viewer and word search. Row 1 of the text area shows line topLine (below
+  // 1 after a search from the top, whose rows above line 1 are blank), and
+  // the file is read up to lastLine, the last line shown: a short last page
+  // leaves blank rows below it.
+  int topLine = 1;
   int lastLine = 0;
   Text<20> searchWord;
   Text<20> searchKey;

@@ -35,6 +35,12 @@ void Reopen(RuntimeState& state, Platform& platform) {
     platform.process.RuntimeError(dos::kFileNotFound, "ViewFile");
 }
 
+// Opens the file again and reads on until the next line read is line `line`.
+void MoveToLine(RuntimeState& state, Platform& platform, int line) {
+  Reopen(state, platform);
+  for (int n = 1; n < line && MoreLines(state); ++n) state.textFile.reader.SkipLine();
+}
+
 // Lines written one under the other, a line end before every line but the first.
 void WriteLines(RuntimeState& state, Platform& platform, int count, bool& first) {
   for (int i = 0; i < count; ++i) {
@@ -44,38 +50,71 @@ void WriteLines(RuntimeState& state, Platform& platform, int count, bool& first)
   }
 }
 
-void LineUp(RuntimeState& state, Platform& platform, int height, int width) {
+// The page whose row 1 shows line `top` (rows for lines before line 1, or
+// past the end of the file, stay blank).
+void ShowPage(RuntimeState& state, Platform& platform, int top) {
+  const int height = TextAreaHeight(state);
   TextScreen& screen = platform.screen;
-  screen.GotoXY(1, 1);
-  screen.InsertRow();
-  Reopen(state, platform);
-  std::string line;
-  for (int n = 1; n <= state.lastLine - height; ++n) line = ReadViewLine(state);
-  screen.Write(line);
-  for (int n = state.lastLine - height + 1; n <= state.lastLine - 1; ++n) ReadViewLine(state);
-  screen.GotoXY(width, height);
-  --state.lastLine;
+  MoveToLine(state, platform, top < 1 ? 1 : top);
+  screen.ClearWindow();
+  state.topLine = top;
+  state.lastLine = (top < 1 ? 1 : top) - 1;
+  for (int row = 1; row <= height; ++row) {
+    if (row > 1) screen.WriteLine();
+    int line = top + row - 1;
+    if (line < 1 || !MoreLines(state)) continue;
+    screen.Write(ReadViewLine(state));
+    state.lastLine = line;
+  }
+  screen.GotoXY(WindowWidth(state), height);
 }
 
-void PageUp(RuntimeState& state, Platform& platform, int height, int width) {
+// True when rows below the last line shown are blank (a short last page).
+bool PageIsShort(const RuntimeState& state) {
+  return state.lastLine < state.topLine + TextAreaHeight(state) - 1;
+}
+
+void LineDown(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
-  Reopen(state, platform);
-  int skip = state.lastLine - 2 * height;
-  if (skip < 1) skip = 0;
-  for (int n = 0; n < skip; ++n) ReadViewLine(state);
-  screen.ClearWindow();
-  int last = state.lastLine - height;
-  if (last < height + 1) last = height;
-  bool first = true;
-  WriteLines(state, platform, last - skip, first);
-  screen.GotoXY(width, height);
-  state.lastLine -= height;
-  if (state.lastLine < height) state.lastLine = height;
+  std::string line = ReadViewLine(state);
+  if (PageIsShort(state)) {
+    // The file has grown under a short last page: the line goes on the first
+    // blank row, under the last one shown.
+    screen.GotoXY(1, state.lastLine - state.topLine + 2);
+    screen.Write(line);
+    screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
+  } else {
+    screen.WriteLine();
+    screen.Write(line);
+    ++state.topLine;
+  }
+  ++state.lastLine;
+}
+
+// Up shows the line before the top one; only a full page loses its last row.
+void LineUp(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  bool fullPage = !PageIsShort(state);
+  screen.GotoXY(1, 1);
+  screen.InsertRow();
+  --state.topLine;
+  MoveToLine(state, platform, state.topLine);
+  screen.Write(ReadViewLine(state));
+  if (fullPage) --state.lastLine;
+  MoveToLine(state, platform, state.lastLine + 1);
+  screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
+}
+
+// PgUp shows the page that ends just above the top line shown.
+void PageUp(RuntimeState& state, Platform& platform) {
+  int top = state.topLine - TextAreaHeight(state);
+  ShowPage(state, platform, top < 1 ? 1 : top);
 }
 
 void PageDown(RuntimeState& state, Platform& platform) {
   platform.screen.ClearWindow();
   int from = state.lastLine;
+  state.topLine = from + 1;
   bool first = true;
   while (MoreLines(state) && state.lastLine < from + TextAreaHeight(state)) {
     WriteLines(state, platform, 1, first);
@@ -98,6 +137,7 @@ bool ShowFirstPage(RuntimeState& state, Platform& platform) {
     WriteLines(state, platform, 1, first);
     ++n;
   }
+  state.topLine = 1;
   state.lastLine = n - 1;
   platform.screen.GotoXY(width, TextAreaHeight(state));
   return true;
@@ -117,8 +157,6 @@ const MenuItem* ItemFileOf(RuntimeState& state, uint8_t key) {
 }  // namespace
 
 void ViewFile(RuntimeState& state, Platform& platform) {
-  const int height = TextAreaHeight(state);
-  const int width = WindowWidth(state);
   state.viewerActive = true;
   bool open = ShowFirstPage(state, platform);
   while (open) {
@@ -153,16 +191,13 @@ void ViewFile(RuntimeState& state, Platform& platform) {
       continue;
     }
     if (key == kKeyLineDown && MoreLines(state)) {
-      std::string line = ReadViewLine(state);
-      platform.screen.WriteLine();
-      platform.screen.Write(line);
-      ++state.lastLine;
+      LineDown(state, platform);
     } else if (key == kKeyPageDown && MoreLines(state)) {
       PageDown(state, platform);
-    } else if (key == kKeyLineUp && state.lastLine > height) {
-      LineUp(state, platform, height, width);
+    } else if (key == kKeyLineUp && state.topLine > 1) {
+      LineUp(state, platform);
     } else if (key == kKeyPageUp) {
-      PageUp(state, platform, height, width);
+      PageUp(state, platform);
     } else if (key == kKeyTopMenu) {
       CloseTextFile(state, platform);
       open = ShowFirstPage(state, platform);
@@ -202,6 +237,11 @@ void FindWord(RuntimeState& state, Platform& platform) {
       screen.GotoXY(1, height);
       // No line has been read yet: the count stays the number of the last line shown.
       state.lastLine = 0;
+      state.topLine = 1 - height;
+    } else if (PageIsShort(state) && MoreLines(state)) {
+      // The file has grown under a short last page: the lines found scroll in
+      // under the last one shown, as on a full page.
+      ShowPage(state, platform, state.lastLine - height + 1);
     }
     screen.GotoXY(width, height);
     uint8_t lineAttribute = static_cast<uint8_t>((state.background * 16 + state.foreground) & 255);
@@ -212,6 +252,7 @@ void FindWord(RuntimeState& state, Platform& platform) {
       screen.DeleteRow();
       screen.WriteDirect(state.windowBottom - 1, state.windowLeft, line, lineAttribute);
       ++state.lastLine;
+      ++state.topLine;
       std::size_t found = UpperCaseText(line).find(state.searchKey.View());
       if (found != std::string::npos) {
         // The word is marked straight in the screen, over the line as it was

@@ -54,6 +54,27 @@ class ViewerTest : public RuntimeFixture {
     }
     return first + " .. " + last;
   }
+  // The text area row by row, a blank row as "-": "t25 t26 - - ...".
+  std::string TextArea() {
+    std::string rows;
+    for (int row = 1; row <= 24; ++row) {
+      std::string text = Row(row);
+      rows += (row > 1 ? " " : "") + (text.empty() ? std::string("-") : text);
+    }
+    return rows;
+  }
+  // "tA tA+1 ... tB" followed by `blank` blank rows.
+  static std::string Lines(int from, int to, int blank = 0) {
+    std::string rows;
+    for (int n = from; n <= to; ++n) rows += (rows.empty() ? "t" : " t") + std::to_string(n);
+    for (int i = 0; i < blank; ++i) rows += rows.empty() ? "-" : " -";
+    return rows;
+  }
+  void WriteNumbered(std::string_view name, int count) {
+    std::string lines;
+    for (int n = 1; n <= count; ++n) lines += "t" + std::to_string(n) + "\r\n";
+    pc.WriteFile(name, lines);
+  }
 };
 
 TEST_F(ViewerTest, PagingAndScrollingPositions) {
@@ -82,6 +103,46 @@ TEST_F(ViewerTest, PagingAndScrollingPositions) {
     EXPECT_EQ(state.lastLine, c.lastLine) << c.keys.size();
     EXPECT_EQ(Row(1), c.shown.substr(0, c.shown.find(" ..")));
   }
+}
+
+// Up and PgUp always show the lines just before the top line shown, also
+// from a last page shorter than the text area.
+TEST_F(ViewerTest, BackFromAShortLastPageShowsTheLinesBeforeIt) {
+  WriteNumbered("THIRTY.TXT", 30);
+  WriteNumbered("T100.TXT", 100);
+  const int up = kX + scan::kUp, down = kX + scan::kDown, pgUp = kX + scan::kPageUp,
+            pgDn = kX + scan::kPageDown;
+  struct BackCase {
+    std::string file;
+    std::vector<int> keys;
+    std::string rows;
+    int lastLine;
+  } cases[] = {
+      {"THIRTY.TXT", {pgDn}, Lines(25, 30, 18), 30},
+      {"THIRTY.TXT", {pgDn, up}, Lines(24, 30, 17), 30},
+      {"THIRTY.TXT", {pgDn, up, down}, Lines(24, 30, 17), 30},
+      {"THIRTY.TXT", {pgDn, up, up, up}, Lines(22, 30, 15), 30},
+      {"THIRTY.TXT", {pgDn, pgUp}, Lines(1, 24), 24},
+      {"THIRTY.TXT", {pgDn, pgUp, pgDn}, Lines(25, 30, 18), 30},
+      {"T100.TXT", {pgDn, pgDn, pgDn, pgDn}, Lines(97, 100, 20), 100},
+      {"T100.TXT", {pgDn, pgDn, pgDn, pgDn, pgUp}, Lines(73, 96), 96},
+      {"T100.TXT", {pgDn, pgDn, pgDn, pgDn, pgUp, pgUp}, Lines(49, 72), 72},
+      {"T100.TXT", {pgDn, pgDn, pgDn, pgDn, up, pgUp}, Lines(72, 95), 95},
+      {"T100.TXT", {pgDn, pgDn, pgDn, pgDn, pgUp, down}, Lines(74, 97), 97},
+  };
+  for (const BackCase& c : cases) {
+    View(c.file, c.keys);
+    EXPECT_EQ(TextArea(), c.rows) << c.file << " " << c.keys.size();
+    EXPECT_EQ(state.lastLine, c.lastLine) << c.file << " " << c.keys.size();
+  }
+  // Twenty-one Up from the short last page fill the text area and push t30 off.
+  std::vector<int> keys = {pgDn};
+  keys.insert(keys.end(), 19, up);
+  View("THIRTY.TXT", keys);
+  EXPECT_EQ(TextArea(), Lines(6, 29));
+  keys.push_back(down);
+  View("THIRTY.TXT", keys);
+  EXPECT_EQ(TextArea(), Lines(7, 30));
 }
 
 TEST_F(ViewerTest, AShortFileFitsOnOnePage) {
