@@ -95,6 +95,20 @@ class Machine {
   // blocks (free, 49h); each returns 0 or a DOS error code.
   virtual int CloseHandle(uint16_t handle) = 0;
   virtual int FreeMemory(uint16_t segment) = 0;
+  // The segment that holds the top of the program's heap.
+  virtual uint16_t TopOfHeap() = 0;
+  // DOS keep process (31h): the program ends and its first `paragraphs` of
+  // memory stay, with its hooks, until the machine goes down. Returns only
+  // when DOS refused.
+  virtual void KeepProcess(uint16_t paragraphs, uint8_t exitCode) = 0;
+
+  // A pop-up routine takes the screen and the keyboard from the interrupted
+  // program, and gives them back. On the PC the screen is the video memory
+  // already and there is nothing to do; a machine whose screen lives
+  // elsewhere fills the video memory and the BIOS cursor here, and shows the
+  // program's own screen again afterwards.
+  virtual void PopupStarting() {}
+  virtual void PopupEnded() {}
 
   uint16_t ReadWord(FarAddress address) {
     return static_cast<uint16_t>(ReadByte(address) | (ReadByte(address.Plus(1)) << 8));

@@ -116,6 +116,10 @@ int MachineModel::FreeMemory(uint16_t segment) {
   return blocks_.erase(segment) == 1 ? dos::kOk : kInvalidBlock;
 }
 
+void MachineModel::KeepProcess(uint16_t paragraphs, uint8_t exitCode) {
+  if (keepProcess_) keepProcess_(paragraphs, exitCode);
+}
+
 void MachineModel::RunBiosRoutine(uint8_t vector, Registers& registers) {
   if (vector == 0x16) KeyboardServices(registers);
 }

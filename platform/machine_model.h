@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -21,6 +23,8 @@ struct MachineSettings {
   uint16_t dosVersion = 0x0500;
   FarAddress inDosAddress{0x0070, 0x0321};
   bool enhancedKeyboard = true;
+  // The segment holding the top of the program's heap.
+  uint16_t topOfHeap = 0x1A00;
   // When given, the BIOS data area (segment 0x0040) is this memory's, which
   // the screen and keyboard layer also keeps.
   PcMemory* biosData = nullptr;
@@ -63,6 +67,14 @@ class MachineModel : public Machine {
   void SetCtrlBreakChecking(bool on) override { ctrlBreakChecking_ = on; }
   int CloseHandle(uint16_t handle) override;
   int FreeMemory(uint16_t segment) override;
+  uint16_t TopOfHeap() override { return settings_.topOfHeap; }
+  // Runs what SetKeepProcess gave; with nothing given, DOS refuses.
+  void KeepProcess(uint16_t paragraphs, uint8_t exitCode) override;
+  // What keeping the process does on this machine: it does not return when
+  // the program stays resident, and returns when DOS refuses.
+  void SetKeepProcess(std::function<void(uint16_t paragraphs, uint8_t exitCode)> keep) {
+    keepProcess_ = std::move(keep);
+  }
 
   // Puts a handler at a chosen address (another program's code).
   void PlaceHandlerAt(FarAddress address, InterruptHandler handler);
@@ -99,6 +111,7 @@ class MachineModel : public Machine {
   bool interruptsEnabled_ = true;
   uint16_t nextCode_ = 0;
   uint16_t nextData_ = 0;
+  std::function<void(uint16_t, uint8_t)> keepProcess_;
 };
 
 }  // namespace tavik
