@@ -59,6 +59,9 @@ class Machine {
   // flags pushed and popped around it. The handler a vector held before is
   // reached this way by the one that took its place.
   virtual void CallHandler(FarAddress handler, Registers& registers) = 0;
+  // Calls a routine of the program's own code with a far call: interrupts
+  // stay as they are (a pop-up routine is entered this way).
+  virtual void CallFar(FarAddress routine, Registers& registers) = 0;
   void Interrupt(uint8_t vector, Registers& registers) {
     CallHandler(GetVector(vector), registers);
   }

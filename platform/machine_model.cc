@@ -60,15 +60,19 @@ void MachineModel::CallHandler(FarAddress handler, Registers& registers) {
   // puts the caller's state back.
   bool enabled = interruptsEnabled_;
   interruptsEnabled_ = false;
-  auto found = handlers_.find(handler.Linear());
+  CallFar(handler, registers);
+  interruptsEnabled_ = enabled;
+}
+
+void MachineModel::CallFar(FarAddress routine, Registers& registers) {
+  auto found = handlers_.find(routine.Linear());
   if (found == handlers_.end()) {
-    StrayCall(handler, registers);
+    StrayCall(routine, registers);
   } else {
     // A copy, so that a handler replaced while it runs finishes as it began.
     InterruptHandler run = found->second;
     run(registers);
   }
-  interruptsEnabled_ = enabled;
 }
 
 uint8_t MachineModel::ReadByte(FarAddress address) {

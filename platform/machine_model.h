@@ -49,6 +49,7 @@ class MachineModel : public Machine {
   void SetVector(uint8_t vector, FarAddress handler) override;
   FarAddress PlaceHandler(InterruptHandler handler) override;
   void CallHandler(FarAddress handler, Registers& registers) override;
+  void CallFar(FarAddress routine, Registers& registers) override;
   void DisableInterrupts() override { interruptsEnabled_ = false; }
   void EnableInterrupts() override { interruptsEnabled_ = true; }
   bool InterruptsEnabled() const override { return interruptsEnabled_; }

@@ -18,8 +18,21 @@ std::string RuntimeErrorReport(int code, const char* operation, const std::sourc
 
 void Process::RuntimeError(int code, const char* operation, std::source_location where) {
   std::string report = RuntimeErrorReport(code, operation, where);
-  endingWithError_ = true;
-  RunExitSteps();
+  {
+    // A resident copy's exit step may go back to the program it interrupted
+    // instead of ending (the exception leaves here); the program then runs
+    // on with no error pending.
+    struct Ending {
+      Process& process;
+      ~Ending() {
+        process.endingWithError_ = false;
+        process.errorReport_.clear();
+      }
+    } ending{*this};
+    endingWithError_ = true;
+    errorReport_ = report;
+    RunExitSteps();
+  }
   End(code, report);
   std::abort();  // End never returns
 }

@@ -19,6 +19,8 @@ class Process {
 
   // True while the exit steps run for a run-time error.
   bool EndingWithError() const { return endingWithError_; }
+  // The report of that error, while the exit steps run for it.
+  const std::string& ErrorReport() const { return errorReport_; }
 
   // Ends the program with the exit code.
   [[noreturn]] void Exit(int code) {
@@ -53,6 +55,7 @@ class Process {
  private:
   std::vector<std::function<void()>> exitSteps_;
   bool endingWithError_ = false;
+  std::string errorReport_;
 };
 
 // "Runtime error 5 at LogUsage (usage_log.cc:42)".

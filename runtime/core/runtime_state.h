@@ -67,6 +67,10 @@ struct RuntimeState {
   // The resident manager and the machine it hooks (Alt-X asks them).
   ResidentManager* resident = nullptr;
   Machine* machine = nullptr;
+  // The report of a fatal error that ended a pop-up; the copy unloaded and
+  // the interrupted program went on, and the report is written again when
+  // the program ends.
+  std::string popupFault;
 
   // Modes and menus.
   bool menuMode = false;

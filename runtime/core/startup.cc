@@ -6,7 +6,10 @@
 #include "runtime/core/disk_steps.h"
 #include "runtime/core/menu_loader.h"
 #include "runtime/core/menu_loop.h"
+#include "runtime/core/prompt_line.h"
 #include "runtime/core/runtime_text.h"
+#include "runtime/resident/copy_chain.h"
+#include "runtime/resident/popup.h"
 #include "runtime/resident/resident_manager.h"
 
 namespace tavik::runtime {
@@ -19,6 +22,10 @@ constexpr std::string_view kVersionText = "(TM) Version 1.0  made by the Tavik a
 constexpr std::string_view kFirstNotice = "Copyright (c) the Tavik authors";
 constexpr std::string_view kSecondNotice =
     "Free software: use, copy and change it as you like; no warranty.";
+constexpr std::string_view kLicenceNotice =
+    "The LICENSE file that comes with it says so in full; ALT-F1 shows this again.";
+// Bytes of the pop-up routine's own stack.
+constexpr uint16_t kPopupStackBytes = 0x2000;
 
 constexpr uint32_t Checksum(std::string_view text) {
   uint32_t sum = 0;
@@ -60,6 +67,59 @@ void ShowBanner(RuntimeState& state, Platform& platform) {
     hint.insert(0, 53 - hint.size(), ' ');
     screen.WriteLine(hint);
   }
+}
+
+// A fatal error inside a pop-up ends the pop-up, not the program it popped
+// up over: the report stands on the prompt line until a key, the screen comes
+// back, and the copy's own exit step then unloads it and resumes that
+// program. The report is kept to be written again when the program ends.
+void ShowFaultInPopup(RuntimeState& state, Platform& platform) {
+  if (!platform.process.EndingWithError() || !PopupRunning(*state.resident)) return;
+  state.popupFault = platform.process.ErrorReport();
+  ShowPrompt(state, platform, state.popupFault);
+  platform.keyboard.ReadKey();
+  platform.screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
+  platform.screen.RestoreRectangle(1, 1, 80, 25, state.screenSave);
+  platform.screen.RestoreCursor(state.savedCursor);
+}
+
+// The installation sequence of help mode: refuse over SideKick or a copy
+// already resident, join the chain of copies, bind PopUpHelp to the hotkey,
+// tell the user the key and stay resident. Returns only when staying
+// resident was refused.
+void InstallHelpSystem(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  state.residentName = "HELP";
+  state.topMenu = "HELP.MNU";
+  if (state.resident == nullptr || state.machine == nullptr)
+    FatalMessage(platform, std::string("  Can't install ") + kProductName);
+  ResidentManager& manager = *state.resident;
+  Machine& machine = *state.machine;
+  if (manager.sideKickPresent)
+    FatalMessage(platform, std::string("Load ") + kProductName + " before SideKick");
+  if (IsLoaded(machine, state.residentName.Str()))
+    FatalMessage(platform, std::string(kProductName) + " can't be loaded again");
+  RegisterCopy(manager, machine, PlaceName(machine, state.residentName.Str()), kNil);
+  // No pop-up can start before the copy is resident: the machine raises no
+  // interrupt until it keeps the process.
+  FarAddress routine =
+      machine.PlaceHandler([&state, &platform](Registers&) { PopUpHelp(state, platform); });
+  FarAddress stack = machine.ReserveData(kPopupStackBytes).Plus(kPopupStackBytes - 2);
+  if (!InstallPopup(manager, state.hotkeyCode, routine, stack, true))
+    FatalMessage(platform, std::string("  Can't install ") + kProductName);
+  platform.process.AddExitStepFirst([&state, &platform] { ShowFaultInPopup(state, platform); });
+  screen.Write(kSecondNotice);
+  screen.Write("\n");
+  screen.WriteLine();
+  screen.WriteLine(kLicenceNotice);
+  screen.WriteLine();
+  EnablePopups(manager);
+  // The screen layer of this platform takes no Ctrl-Break vector over, so
+  // there is none to give back here.
+  screen.HighVideo();
+  screen.Write(std::string("To use ") + kProductName + ", press " + state.hotkeyName.Str());
+  screen.NormalVideo();
+  GoResident(manager, machine, static_cast<uint16_t>(ResidentParagraphs(machine) + 125), 0);
 }
 
 }  // namespace
@@ -108,6 +168,14 @@ void InitMenuSystem(RuntimeState& state, Platform& platform) {
   }
 }
 
+void PopUpHelp(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  screen.DetectAgain();
+  int mode = screen.VideoMode();
+  bool textMode = (mode >= 0 && mode <= 3) || mode == 7;
+  if (textMode && screen.Columns() == kScreenColumns) RunMenus(state, platform);
+}
+
 void StartTavik(RuntimeState& state, Platform& platform, std::string_view firstWord) {
   platform.screen.Start();
   if (state.resident != nullptr && state.machine != nullptr)
@@ -122,8 +190,8 @@ void StartTavik(RuntimeState& state, Platform& platform, std::string_view firstW
   InitMenuSystem(state, platform);
   ShowBanner(state, platform);
   if (!state.menuMode) {
-    // The resident help system comes with the pop-up path of the resident manager.
-    FatalMessage(platform, std::string("  Can't install ") + kProductName);
+    InstallHelpSystem(state, platform);
+    platform.process.Exit(0);
   }
   platform.clock.Delay(3000);
   RunMenus(state, platform);

@@ -13,6 +13,10 @@ namespace tavik::runtime {
 // through the platform's process: 0 after the menus, 1 after a refusal.
 [[noreturn]] void StartTavik(RuntimeState& state, Platform& platform, std::string_view firstWord);
 
+// The pop-up of help mode: one activation of the menus over the interrupted
+// program's screen, when that is 80-column text.
+void PopUpHelp(RuntimeState& state, Platform& platform);
+
 // Sets the start values and reads the settings of currentMenu; ends the
 // program when that file cannot be opened.
 void InitMenuSystem(RuntimeState& state, Platform& platform);

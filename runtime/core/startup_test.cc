@@ -44,7 +44,7 @@ TEST_F(StartupTest, AMissingTopMenu) {
   EXPECT_EQ(ScreenText(pc.memory), "HELP.MNU not present\n");
 }
 
-TEST_F(StartupTest, HelpModeIsRefusedForNow) {
+TEST_F(StartupTest, HelpModeCannotInstallWithoutAResidentManager) {
   pc.WriteFile("HELP.MNU", MenuFile(""));
   EXPECT_EQ(Start("H"), 1);
   EXPECT_EQ(ScreenText(pc.memory), "  Can't install TAVIK\n");

@@ -35,6 +35,35 @@ void RegisterCopy(ResidentManager& manager, Machine& machine, FarAddress name, F
   manager.isRegistered = true;
 }
 
+namespace {
+// A chain is short; a longer walk means a record that links back into it.
+constexpr int kLongestChain = 64;
+
+bool NameIs(Machine& machine, FarAddress record, std::string_view name) {
+  FarAddress text = machine.ReadFar(record.Plus(kCopyName));
+  if (text.IsNil() || machine.ReadByte(text) != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (machine.ReadByte(text.Plus(static_cast<int>(i + 1))) != static_cast<uint8_t>(name[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+FarAddress FindCopy(Machine& machine, std::string_view name) {
+  Registers call;
+  call.ax = kIdentifyCall;
+  machine.Interrupt(0x16, call);
+  if (call.ax != kIdentifyAnswer) return kNil;
+  FarAddress record{call.es, call.di};
+  for (int step = 0; step < kLongestChain && !record.IsNil(); ++step) {
+    if (NameIs(machine, record, name)) return record;
+    record = machine.ReadFar(record.Plus(kCopyPrevious));
+  }
+  return kNil;
+}
+
 void UnregisterCopy(ResidentManager& manager, Machine& machine) {
   if (!manager.isRegistered) return;
   FarAddress record = manager.copyRecord;

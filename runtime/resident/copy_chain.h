@@ -26,6 +26,12 @@ FarAddress PlaceName(Machine& machine, std::string_view name);
 // one that answers the identification call. Does nothing when registered.
 // A nil `service` offers a routine that only returns.
 void RegisterCopy(ResidentManager& manager, Machine& machine, FarAddress name, FarAddress service);
+// The newest registered copy, walking back from the one that answers the
+// identification call, whose name is exactly `name`; nil when none.
+FarAddress FindCopy(Machine& machine, std::string_view name);
+inline bool IsLoaded(Machine& machine, std::string_view name) {
+  return !FindCopy(machine, name).IsNil();
+}
 // Takes this copy's record out of the chain. Does nothing unless registered.
 void UnregisterCopy(ResidentManager& manager, Machine& machine);
 

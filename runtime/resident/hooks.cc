@@ -2,6 +2,7 @@
 #include "runtime/resident/hooks.h"
 
 #include "runtime/resident/copy_chain.h"
+#include "runtime/resident/popup.h"
 #include "runtime/resident/vector_registry.h"
 
 namespace tavik::runtime {
@@ -26,7 +27,7 @@ void TimerHook(ResidentManager& manager, Machine& machine, Registers& registers)
   if ((manager.busyFlags & busy::kTimer) == 0) {
     CallGuarded(manager, machine, kSlotTimer, busy::kTimer, registers);
     if (manager.popupCountdown == 0) return;  // taken meanwhile
-    if ((manager.busyFlags & ~busy::kTimer) == 0) return TryPopup(manager, machine);
+    if ((manager.busyFlags & ~busy::kTimer) == 0) return TryPopup(manager, machine, registers);
   }
   machine.DisableInterrupts();
   if (--manager.popupCountdown == 0) {
@@ -34,10 +35,36 @@ void TimerHook(ResidentManager& manager, Machine& machine, Registers& registers)
   }
 }
 
+constexpr uint16_t kShiftStateOffset = 0x17;  // the BIOS shift-state byte
+constexpr uint8_t kShiftKeys = 0x0F;
+constexpr uint16_t kKeyboardPort = 0x60;
+constexpr uint16_t kKeyboardControl = 0x61;
+constexpr uint8_t kKeyboardAcknowledge = 0x80;
+constexpr uint16_t kInterruptController = 0x20;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+
 void KeyboardHook(ResidentManager& manager, Machine& machine, Registers& registers) {
-  // The hotkey is looked for only when a shift key is down; a copy without a
-  // pop-up bound has no scan code in slotOfScan, so the key always goes on.
-  CallGuarded(manager, machine, kSlotKeyboard, busy::kKeyboard, registers);
+  auto passOn = [&] { CallGuarded(manager, machine, kSlotKeyboard, busy::kKeyboard, registers); };
+  // The hotkey is looked for only when a shift key is down.
+  uint8_t shift = machine.ReadByte({kBiosDataSegment, kShiftStateOffset}) & kShiftKeys;
+  if (shift == 0) return passOn();
+  // Make codes above 83 are never a hotkey; release codes (top bit set) are above it too.
+  uint8_t make = machine.InPort(kKeyboardPort);
+  if (make > kMaxRawHotkeyScan) return passOn();
+  uint8_t slotNumber = manager.slotOfScan[make];
+  if (slotNumber == 0 || shift != manager.shiftOfScan[make]) return passOn();
+  machine.DisableInterrupts();
+  PopupSlot& slot = manager.popupSlots[static_cast<std::size_t>(slotNumber - 1)];
+  if (manager.popupsEnabled && !slot.active && manager.popupCountdown == 0) {
+    slot.active = true;
+    manager.pendingSlot = slotNumber;
+    manager.popupCountdown = kPopupPatience;
+  }
+  // The hotkey is taken in every case, also when it raises nothing.
+  uint8_t control = machine.InPort(kKeyboardControl);
+  machine.OutPort(kKeyboardControl, control | kKeyboardAcknowledge);
+  machine.OutPort(kKeyboardControl, control);
+  machine.OutPort(kInterruptController, kEndOfInterrupt);
 }
 
 bool KeyWaiting(const Registers& registers) { return (registers.flags & kZeroFlag) == 0; }
@@ -64,11 +91,11 @@ void KeyboardServicesHook(ResidentManager& manager, Machine& machine, Registers&
       poll = registers;
       poll.SetAh(function == 0x00 ? 0x01 : 0x11);
       CallGuarded(manager, machine, kSlotKeyboardServices, busy::kKeyboardServices, poll);
-      if (manager.busyFlags == 0) TryPopup(manager, machine);
+      if (manager.busyFlags == 0) TryPopup(manager, machine, registers);
     } while (!KeyWaiting(poll));
   }
   CallGuarded(manager, machine, kSlotKeyboardServices, busy::kKeyboardServices, registers);
-  if (manager.busyFlags == 0) TryPopup(manager, machine);
+  if (manager.busyFlags == 0) TryPopup(manager, machine, registers);
 }
 
 void IdleHook(ResidentManager& manager, Machine& machine, Registers& registers) {
@@ -77,8 +104,11 @@ void IdleHook(ResidentManager& manager, Machine& machine, Registers& registers) 
                       machine.ReadByte(manager.inDosAddress) >= 2;
   if (passStraight) return CallStraight(manager, machine, kSlotIdle, registers);
   CallGuarded(manager, machine, kSlotIdle, busy::kIdle, registers);
-  // A request still pending here is started at once by the pop-up path, DOS
-  // being idle; only a copy with a pop-up bound gets this far.
+  // DOS waits for input: a request still pending starts at once, without the
+  // tests of TryPopup.
+  if (manager.popupCountdown == 0) return;
+  const PopupSlot& slot = manager.popupSlots[static_cast<std::size_t>(manager.pendingSlot - 1)];
+  StartPopup(manager, machine, registers, slot.needsDos && !manager.inDosContext);
 }
 
 struct Hook {
@@ -135,11 +165,18 @@ void CallGuarded(ResidentManager& manager, Machine& machine, int slot, uint16_t 
   manager.busyFlags = static_cast<uint16_t>(manager.busyFlags & ~busyBit);
 }
 
-void TryPopup(ResidentManager& manager, Machine& /*machine*/) {
+void TryPopup(ResidentManager& manager, Machine& machine, Registers& registers) {
   if (manager.popupCountdown == 0) return;
   if (manager.busyFlags != 0) return;
-  // A request is pending only once a pop-up is bound to a hotkey, which a
-  // copy in menu mode never does; starting the pop-up belongs to that path.
+  const PopupSlot& slot = manager.popupSlots[static_cast<std::size_t>(manager.pendingSlot - 1)];
+  bool needsContext = slot.needsDos && !manager.inDosContext;
+  // A routine that calls DOS waits while DOS is inside a call or a critical
+  // error; the countdown does not fall meanwhile.
+  if (slot.needsDos && (machine.ReadByte(manager.inDosAddress) != 0 ||
+                        machine.ReadByte(manager.criticalErrorAddress) != 0)) {
+    return;
+  }
+  StartPopup(manager, machine, registers, needsContext);
 }
 
 bool InstallHooks(ResidentManager& manager, Machine& machine) {

@@ -22,9 +22,9 @@ bool InstallHooks(ResidentManager& manager, Machine& machine);
 void CallGuarded(ResidentManager& manager, Machine& machine, int slot, uint16_t busyBit,
                  Registers& registers);
 
-// The chance a hook gives a pending request once no guarded service is busy.
-// Only a copy with a pop-up bound ever has a request pending; serving one
-// belongs to the pop-up path.
-void TryPopup(ResidentManager& manager, Machine& machine);
+// The chance a hook gives a pending request: with no guarded service busy
+// (and, for a routine that calls DOS, DOS free) the pop-up starts over the
+// code whose `registers` the hook was called with.
+void TryPopup(ResidentManager& manager, Machine& machine, Registers& registers);
 
 }  // namespace tavik::runtime

@@ -3,6 +3,7 @@
 
 #include "runtime/resident/copy_chain.h"
 #include "runtime/resident/hooks.h"
+#include "runtime/resident/popup.h"
 #include "runtime/resident/vector_registry.h"
 
 namespace tavik::runtime {
@@ -155,10 +156,31 @@ bool TryUnload(ResidentManager& manager, Machine& machine) {
 void ManagerExitHandler(ResidentManager& manager, Machine& machine) {
   UnregisterCopy(manager, machine);
   DisablePopups(manager);
-  // A resident copy ending inside its pop-up is released here and goes back
-  // to the interrupted program through the pop-up path; a copy that never
+  // A resident copy that ends inside its pop-up (Alt-X, or a fatal error)
+  // leaves memory and goes back to the interrupted program; a copy that never
   // went resident ends through the remaining exit steps, where the registry
   // unhooks whatever is still hooked.
+  if (manager.isResident && TryUnload(manager, machine) && PopupRunning(manager)) {
+    AbandonPopup(manager);
+  }
+}
+
+uint16_t ResidentParagraphs(Machine& machine) {
+  return static_cast<uint16_t>(machine.TopOfHeap() - machine.GetPsp() + 1);
+}
+
+bool GoResident(ResidentManager& manager, Machine& machine, uint16_t paragraphs, uint8_t exitCode) {
+  if (manager.sideKickPresent) return false;
+  uint16_t psp = machine.GetPsp();
+  int blockParagraphs = machine.ReadWord({psp, kPspTopOfMemory}) - psp;
+  if (paragraphs < ResidentParagraphs(machine) || paragraphs > blockParagraphs) return false;
+  // The program keeps no free list of heap blocks in DOS memory (see
+  // freeListStart), and the C++ run-time replaces none of the vectors 00h,
+  // 02h, 23h, 24h and 75h, so there is nothing to move or put back here.
+  manager.isResident = true;
+  machine.KeepProcess(paragraphs, exitCode);
+  manager.isResident = false;
+  return false;
 }
 
 }  // namespace tavik::runtime

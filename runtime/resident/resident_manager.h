@@ -53,10 +53,12 @@ struct PopupSlot {
   bool needsDos = false;  // started only when DOS is free, inside the DOS context
 };
 
-// Where an abandoned pop-up goes on: the stack position and the resume point.
+// Where an abandoned pop-up goes on: the stack it runs on and the resume
+// point, a number that names the frame of StartPopup or RunInDosContext
+// that catches it; 0 when no pop-up routine runs.
 struct AbortContext {
   FarAddress stack;
-  FarAddress resumePoint;
+  int resumePoint = 0;
 };
 
 struct ResidentManager {
@@ -74,6 +76,10 @@ struct ResidentManager {
   bool popupsEnabled = false;
   bool inDosContext = false;
   AbortContext abortContext;
+  int resumePoints = 0;  // resume points handed out so far
+  // The routines the DOS context points Ctrl-Break, Ctrl-C and critical errors at.
+  FarAddress ignoreRoutine;
+  FarAddress criticalErrorRoutine;
 
   // Found at start-up.
   bool enhancedKeyboard = false;
@@ -112,6 +118,13 @@ bool TryUnload(ResidentManager& manager, Machine& machine);
 // taking requests before the other steps run.
 void ManagerExitHandler(ResidentManager& manager, Machine& machine);
 
+// Keeps the program in memory with its hooks: `paragraphs` from its PSP on
+// and `exitCode`. False when refused: SideKick could not be patched, or the
+// paragraphs are fewer than the program needs or more than its block holds.
+// Does not return when the copy stays resident.
+bool GoResident(ResidentManager& manager, Machine& machine, uint16_t paragraphs, uint8_t exitCode);
+// Paragraphs from the PSP up to the one holding the top of the heap.
+uint16_t ResidentParagraphs(Machine& machine);
 void EnablePopups(ResidentManager& manager);
 void DisablePopups(ResidentManager& manager);
 
