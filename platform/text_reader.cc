@@ -1,61 +1,173 @@
-// Line reading for DOS text files.
+// Line reading for DOS text files, a block at a time.
 #include "platform/text_reader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+
 namespace tavik {
+
+namespace {
+constexpr uint8_t kStopBytes[3] = {'\r', '\n', 0x1A};
+}  // namespace
+
+TextReader::TextReader(Files& files, Process& process)
+    : files_(files), process_(process), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize)) {}
 
 void TextReader::Attach(FileHandle handle) {
   handle_ = handle;
   attached_ = true;
-  position_ = filled_ = 0;
+  int64_t position = 0;
+  if (files_.Seek(handle, 0, SeekFrom::kCurrent, position) != 0) position = 0;
+  Reset(position);
   endOfFile_ = false;
+  nextLine_ = 1;
   endedByLf_ = endedByCr_ = 0;
 }
 
 void TextReader::Detach() {
   attached_ = false;
   handle_ = -1;
-  position_ = filled_ = 0;
+  Reset(0);
   endOfFile_ = false;
 }
 
-bool TextReader::Fill() {
-  if (endOfFile_ || !attached_) return false;
-  std::size_t count = 0;
-  int error = files_.Read(handle_, buffer_, count);
-  if (error != 0) process_.RuntimeError(error, "ReadLine");
-  position_ = 0;
-  filled_ = count;
-  if (count == 0) endOfFile_ = true;
-  return count > 0;
+void TextReader::Reset(int64_t blockStart) {
+  blockStart_ = blockStart;
+  position_ = filled_ = 0;
+  stops_.fill(-1);
 }
 
-int TextReader::Peek() {
-  if (position_ >= filled_ && !Fill()) return -1;
-  return buffer_[position_];
+void TextReader::Seek(int64_t offset) {
+  int64_t position = 0;
+  int error = files_.Seek(handle_, offset, SeekFrom::kStart, position);
+  if (error != 0) process_.RuntimeError(error, "SeekLine");
+  Reset(offset);
+  endOfFile_ = false;
+}
+
+// A fresh block after the one read up.
+bool TextReader::Fill() {
+  if (endOfFile_ || !attached_) return false;
+  Reset(blockStart_ + static_cast<int64_t>(filled_));
+  return ReadMore();
+}
+
+// Reads into the free end of the buffer; false at the end of the file.
+bool TextReader::ReadMore() {
+  if (endOfFile_ || !attached_) return false;
+  std::size_t count = 0;
+  int error = files_.Read(handle_, std::span(buffer_.get() + filled_, kBlockSize - filled_), count);
+  if (error != 0) process_.RuntimeError(error, "ReadLine");
+  if (count == 0) {
+    endOfFile_ = true;
+    return false;
+  }
+  // "None before the old end" says nothing of the bytes just read.
+  for (std::ptrdiff_t& stop : stops_)
+    if (stop == static_cast<std::ptrdiff_t>(filled_)) stop = -1;
+  filled_ += count;
+  return true;
+}
+
+// The first CR, LF or Ctrl-Z at or after `from`; filled_ when there is none.
+std::size_t TextReader::NextStop(std::size_t from) {
+  std::size_t first = filled_;
+  for (int k = 0; k < 3; ++k) {
+    std::ptrdiff_t& stop = stops_[static_cast<std::size_t>(k)];
+    if (stop < static_cast<std::ptrdiff_t>(from)) {
+      const void* found = std::memchr(buffer_.get() + from, kStopBytes[k], filled_ - from);
+      stop = found ? static_cast<const uint8_t*>(found) - buffer_.get()
+                   : static_cast<std::ptrdiff_t>(filled_);
+    }
+    first = std::min(first, static_cast<std::size_t>(stop));
+  }
+  return first;
+}
+
+// Keeps the bytes from..to of a line longer than the buffer, up to the cut.
+void TextReader::Hold(std::size_t from, std::size_t to, std::size_t cut) {
+  std::size_t room = cut > held_.size() ? cut - held_.size() : 0;
+  held_.append(reinterpret_cast<const char*>(buffer_.get()) + from, std::min(room, to - from));
 }
 
 bool TextReader::AtEnd() {
-  int c = Peek();
-  return c < 0 || c == 0x1A;
+  if (position_ >= filled_ && !Fill()) return true;
+  return buffer_[position_] == 0x1A;
 }
 
-std::string TextReader::ReadLine(std::size_t cut) {
-  std::string line;
-  for (;;) {
-    int c = Peek();
-    if (c < 0 || c == 0x1A) return line;
-    Next();
-    if (c == '\r') {
-      ++endedByCr_;
-      if (Peek() == '\n') Next();
-      return line;
+std::string_view TextReader::ReadLineView(std::size_t cut) {
+  if (AtEnd()) return {};
+  bool holding = false;
+  held_.clear();
+  std::size_t stop = NextStop(position_);
+  // Until the line's end is in the buffer, and the byte after a CR too (an
+  // LF there belongs to the same line end).
+  while (stop == filled_ || (buffer_[stop] == '\r' && stop + 1 == filled_)) {
+    if (position_ > 0) {
+      // The start of the line moves to the front, and the rest is read after it.
+      std::memmove(buffer_.get(), buffer_.get() + position_, filled_ - position_);
+      blockStart_ += static_cast<int64_t>(position_);
+      filled_ -= position_;
+      position_ = 0;
+      stops_.fill(-1);
+    } else if (filled_ == kBlockSize) {
+      // A line longer than the buffer: its start is kept, the rest read past.
+      Hold(0, stop, cut);
+      holding = true;
+      std::size_t kept = filled_ - stop;  // the CR at the edge, or nothing
+      std::memmove(buffer_.get(), buffer_.get() + stop, kept);
+      blockStart_ += static_cast<int64_t>(stop);
+      filled_ = kept;
+      stops_.fill(-1);
     }
-    if (c == '\n') {
-      ++endedByLf_;
-      return line;
-    }
-    if (line.size() < cut) line.push_back(static_cast<char>(c));
+    bool more = ReadMore();
+    stop = NextStop(position_);
+    if (!more) break;
   }
+  std::string_view line;
+  if (holding) {
+    Hold(position_, stop, cut);
+    line = held_;
+  } else {
+    line = std::string_view(reinterpret_cast<const char*>(buffer_.get()) + position_, stop - position_);
+  }
+  if (stop == filled_) {
+    position_ = filled_;  // the text ends without a line end
+  } else if (buffer_[stop] == '\r') {
+    ++endedByCr_;
+    position_ = stop + 1;
+    if (position_ < filled_ && buffer_[position_] == '\n') ++position_;
+  } else if (buffer_[stop] == '\n') {
+    ++endedByLf_;
+    position_ = stop + 1;
+  } else {
+    position_ = stop;  // Ctrl-Z: the text ends here
+  }
+  ++nextLine_;
+  // The line as it is kept: cut to the caller's length.
+  return line.substr(0, cut);
+}
+
+bool TextReader::SeekToLine(int64_t offset, int line) {
+  if (offset <= 0) {
+    Seek(0);
+    nextLine_ = 1;
+    return offset == 0 && line == 1;
+  }
+  // A line starts just after a line end: the byte before it is LF, or a CR
+  // not followed by an LF.
+  Seek(offset - 1);
+  if (!ReadMore()) return false;
+  if (buffer_[0] == '\r') {
+    if (filled_ < 2) ReadMore();
+    if (filled_ >= 2 && buffer_[1] == '\n') return false;
+  } else if (buffer_[0] != '\n') {
+    return false;
+  }
+  position_ = 1;
+  nextLine_ = line;
+  return true;
 }
 
 }  // namespace tavik

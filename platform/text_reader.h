@@ -1,12 +1,15 @@
 // Reads a DOS text file line by line. A line ends at CR LF, at a lone CR or at
 // a lone LF; Ctrl-Z or the end of the file ends the text. Lines longer than the
 // caller's cut lose the rest. A read error ends the program with the run-time
-// error report.
+// error report. The file is read in large blocks; a line that is skipped or
+// cut is never copied, and a line longer than a block costs no more memory.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -16,9 +19,11 @@ namespace tavik {
 
 class TextReader {
  public:
-  TextReader(Files& files, Process& process) : files_(files), process_(process) {}
+  static constexpr std::size_t kBlockSize = 64 * 1024;
 
-  // Reads from an open handle (the reader does not close it).
+  TextReader(Files& files, Process& process);
+
+  // Reads from an open handle, from where it stands (the reader does not close it).
   void Attach(FileHandle handle);
   // Forgets the handle and what was buffered, as after a reopen.
   void Detach();
@@ -28,13 +33,24 @@ class TextReader {
   // True when no more lines can be read: at the end of the file or at Ctrl-Z.
   bool AtEnd();
   // Reads the next line, keeping at most `cut` characters; at the end, an empty line.
-  std::string ReadLine(std::size_t cut);
+  std::string ReadLine(std::size_t cut) { return std::string(ReadLineView(cut)); }
   template <std::size_t N>
   void ReadLine(Text<N>& line, std::size_t cut = N) {
-    line = ReadLine(cut < N ? cut : N);
+    line = ReadLineView(cut < N ? cut : N);
   }
+  // The same without a copy: the view holds until the next call to the reader.
+  std::string_view ReadLineView(std::size_t cut);
   // Reads and drops the next line.
-  void SkipLine() { ReadLine(0); }
+  void SkipLine() { ReadLineView(0); }
+
+  // The file offset of the next line, and its number: 1 after Attach (when the
+  // handle stood at the start), as given to SeekToLine after that.
+  int64_t Offset() const { return blockStart_ + static_cast<int64_t>(position_); }
+  int NextLine() const { return nextLine_; }
+  // Goes to a line remembered earlier: its file offset and number. False, and
+  // nowhere in particular, when no line can start there now (the file has
+  // changed: the offset lies past its end, or not just after a line end).
+  bool SeekToLine(int64_t offset, int line);
 
   // How the lines read so far ended.
   int LinesEndedByLf() const { return endedByLf_; }
@@ -42,17 +58,28 @@ class TextReader {
 
  private:
   bool Fill();
-  int Peek();  // the next byte, or -1 at the end of the file
-  void Next() { ++position_; }
+  bool ReadMore();
+  void Seek(int64_t offset);
+  void Reset(int64_t blockStart);
+  std::size_t NextStop(std::size_t from);
+  void Hold(std::size_t from, std::size_t to, std::size_t cut);
 
   Files& files_;
   Process& process_;
   FileHandle handle_ = -1;
   bool attached_ = false;
-  std::array<uint8_t, 512> buffer_{};
+  std::unique_ptr<uint8_t[]> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  int64_t blockStart_ = 0;  // the file offset of buffer_[0]
   bool endOfFile_ = false;
+  int nextLine_ = 1;
+  // Where the next CR, LF and Ctrl-Z lie in the buffer (filled_: none
+  // there); -1 when not looked for since the buffer changed. Each byte is
+  // looked at once per block, also when CR or Ctrl-Z never comes.
+  std::array<std::ptrdiff_t, 3> stops_{-1, -1, -1};
+  // The kept start of a line longer than the buffer.
+  std::string held_;
   int endedByLf_ = 0;
   int endedByCr_ = 0;
 };

@@ -41,6 +41,7 @@ Read ReadAll(std::string_view bytes, std::size_t cut) {
 TEST(TextReader, LineEndsCtrlZAndCuts) {
   using Lines = std::vector<std::string>;
   const std::string longLine(511, 'x');
+  const std::size_t kBlock = TextReader::kBlockSize;
   struct Case {
     std::string bytes;
     std::size_t cut;
@@ -65,8 +66,44 @@ TEST(TextReader, LineEndsCtrlZAndCuts) {
       {"\xB3\xC4\xFF\x01\r\n", 79, {Lines{"\xB3\xC4\xFF\x01"}, 0, 1}},
       // CR and LF in different reads of the file still make one line end
       {longLine + "\r\nB", 600, {Lines{longLine, "B"}, 0, 1}},
+      {std::string(kBlock - 1, 'x') + "\r\nB", 2, {Lines{"xx", "B"}, 0, 1}},
+      {"A\r\n" + std::string(kBlock - 4, 'x') + "\r\nB", 1, {Lines{"A", "x", "B"}, 0, 2}},
+      {std::string(kBlock - 1, 'x') + "\r", 2, {Lines{"xx"}, 0, 1}},
+      // Lines longer than a block: the start is kept, the rest passed over.
+      {std::string(3 * kBlock + 5, 'y') + "\nB\n", 79, {Lines{std::string(79, 'y'), "B"}, 2, 0}},
+      {"A\n" + std::string(kBlock, 'y') + "\r", 3, {Lines{"A", "yyy"}, 1, 1}},
+      {std::string(2 * kBlock, 'y') + "\x1A" + "C\r\n", 1, {Lines{"y"}, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.bytes, c.cut), c.expected) << c.bytes;
+}
+
+// The offsets and numbers of lines read, and going back to them.
+TEST(TextReader, GoesBackToALineRememberedByItsOffset) {
+  TestPlatform test;
+  std::string text = "one\r\ntwo\rthree\n" + std::string(TextReader::kBlockSize, 'x') + "\nlast";
+  test.WriteFile("T.TXT", text);
+  FileHandle handle = -1;
+  ASSERT_EQ(test.disk->Open("T.TXT", OpenMode::kRead, handle), 0);
+  TextReader reader(*test.disk, test.process);
+  reader.Attach(handle);
+  std::vector<std::pair<int64_t, int>> starts;
+  while (!reader.AtEnd()) {
+    starts.emplace_back(reader.Offset(), reader.NextLine());
+    reader.SkipLine();
+  }
+  const int64_t longStart = 15, lastStart = longStart + TextReader::kBlockSize + 1;
+  EXPECT_EQ(starts, (std::vector<std::pair<int64_t, int>>{
+                        {0, 1}, {5, 2}, {9, 3}, {longStart, 4}, {lastStart, 5}}));
+  ASSERT_TRUE(reader.SeekToLine(lastStart, 5));
+  EXPECT_EQ(reader.ReadLine(79), "last");
+  ASSERT_TRUE(reader.SeekToLine(9, 3));
+  EXPECT_EQ(reader.NextLine(), 3);
+  EXPECT_EQ(reader.ReadLine(79), "three");
+  EXPECT_EQ(reader.ReadLine(2), "xx");
+  EXPECT_EQ(reader.NextLine(), 5);
+  // No line starts inside a line, between CR and LF, or past the end.
+  for (int64_t wrong : {int64_t{2}, int64_t{4}, lastStart + 2, lastStart + 9})
+    EXPECT_FALSE(reader.SeekToLine(wrong, 2)) << wrong;
 }
 
 TEST(TextReader, ReadsIntoATextCutToItsLength) {
