@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/text_reader.h"
 #include "platform/text_screen.h"
+#include "runtime/core/line_index.h"
 
 namespace tavik {
 class Machine;
@@ -129,6 +130,9 @@ struct RuntimeState {
   // leaves blank rows below it.
   int topLine = 1;
   int lastLine = 0;
+  // Where the lines of the file shown start, and its size when last opened.
+  LineIndex lineIndex;
+  int64_t viewedFileSize = 0;
   Text<20> searchWord;
   Text<20> searchKey;
 

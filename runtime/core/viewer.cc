@@ -1,6 +1,8 @@
 // The text viewer and its word search.
 #include "runtime/core/viewer.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -20,34 +22,54 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-std::string ReadViewLine(RuntimeState& state) {
-  return state.textFile.reader.ReadLine(kMaxLineLength);
+// Every line is read through here, so that the index learns where it starts.
+std::string_view NextLine(RuntimeState& state, std::size_t cut = kMaxLineLength) {
+  TextReader& reader = state.textFile.reader;
+  state.lineIndex.Note(reader.NextLine(), reader.Offset());
+  return reader.ReadLineView(cut);
 }
 bool MoreLines(RuntimeState& state) {
   return state.textFile.open && !state.textFile.reader.AtEnd();
 }
 
-// Paging back opens the file again; a file that vanished meanwhile is an
-// input/output error like any other while reading.
+// A file that has become shorter since it was indexed has changed under the
+// viewer: what the index knows of it is forgotten.
+void CheckFileSize(RuntimeState& state, Platform& platform) {
+  FileHandle handle = state.textFile.handle;
+  int64_t size = 0, start = 0;
+  if (platform.files.Seek(handle, 0, SeekFrom::kEnd, size) != dos::kOk ||
+      platform.files.Seek(handle, 0, SeekFrom::kStart, start) != dos::kOk) {
+    size = 0;
+  }
+  if (size < state.viewedFileSize) state.lineIndex.Clear();
+  state.viewedFileSize = size;
+}
+
+// Paging back opens the file again (a file saved meanwhile shows as it is
+// now); a file that vanished meanwhile is an input/output error like any
+// other while reading.
 void Reopen(RuntimeState& state, Platform& platform) {
   CloseTextFile(state, platform);
   if (!OpenTextFile(state, platform, state.selectedText))
     platform.process.RuntimeError(dos::kFileNotFound, "ViewFile");
+  CheckFileSize(state, platform);
 }
 
-// Opens the file again and reads on until the next line read is line `line`.
-void MoveToLine(RuntimeState& state, Platform& platform, int line) {
-  Reopen(state, platform);
-  for (int n = 1; n < line && MoreLines(state); ++n) state.textFile.reader.SkipLine();
-}
-
-// Lines written one under the other, a line end before every line but the first.
-void WriteLines(RuntimeState& state, Platform& platform, int count, bool& first) {
-  for (int i = 0; i < count; ++i) {
-    if (!first) platform.screen.WriteLine();
-    first = false;
-    platform.screen.Write(ReadViewLine(state));
+// Reads on from the nearest line the index knows until the next line read
+// is line `line` (or the file ends first). The screen is what reading from
+// the first line would give; only the reading is shorter.
+void GoToLine(RuntimeState& state, int line) {
+  TextReader& reader = state.textFile.reader;
+  LineIndex::Mark mark = state.lineIndex.Nearest(line);
+  if (mark.line < reader.NextLine() && reader.NextLine() <= line) mark = {};  // on the way already
+  if (mark.line > 1 && !reader.SeekToLine(mark.offset, mark.line)) {
+    // No line starts there any more: the file has changed.
+    state.lineIndex.Clear();
+    reader.SeekToLine(0, 1);
+  } else if (mark.line == 1 && reader.NextLine() > line) {
+    reader.SeekToLine(0, 1);
   }
+  while (reader.NextLine() < line && MoreLines(state)) NextLine(state, 0);
 }
 
 // The page whose row 1 shows line `top` (rows for lines before line 1, or
@@ -55,7 +77,8 @@ void WriteLines(RuntimeState& state, Platform& platform, int count, bool& first)
 void ShowPage(RuntimeState& state, Platform& platform, int top) {
   const int height = TextAreaHeight(state);
   TextScreen& screen = platform.screen;
-  MoveToLine(state, platform, top < 1 ? 1 : top);
+  Reopen(state, platform);
+  GoToLine(state, top < 1 ? 1 : top);
   screen.ClearWindow();
   state.topLine = top;
   state.lastLine = (top < 1 ? 1 : top) - 1;
@@ -63,7 +86,7 @@ void ShowPage(RuntimeState& state, Platform& platform, int top) {
     if (row > 1) screen.WriteLine();
     int line = top + row - 1;
     if (line < 1 || !MoreLines(state)) continue;
-    screen.Write(ReadViewLine(state));
+    screen.Write(NextLine(state));
     state.lastLine = line;
   }
   screen.GotoXY(WindowWidth(state), height);
@@ -76,16 +99,15 @@ bool PageIsShort(const RuntimeState& state) {
 
 void LineDown(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
-  std::string line = ReadViewLine(state);
   if (PageIsShort(state)) {
     // The file has grown under a short last page: the line goes on the first
     // blank row, under the last one shown.
     screen.GotoXY(1, state.lastLine - state.topLine + 2);
-    screen.Write(line);
+    screen.Write(NextLine(state));
     screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
   } else {
     screen.WriteLine();
-    screen.Write(line);
+    screen.Write(NextLine(state));
     ++state.topLine;
   }
   ++state.lastLine;
@@ -98,10 +120,11 @@ void LineUp(RuntimeState& state, Platform& platform) {
   screen.GotoXY(1, 1);
   screen.InsertRow();
   --state.topLine;
-  MoveToLine(state, platform, state.topLine);
-  screen.Write(ReadViewLine(state));
+  Reopen(state, platform);
+  GoToLine(state, state.topLine);
+  screen.Write(NextLine(state));
   if (fullPage) --state.lastLine;
-  MoveToLine(state, platform, state.lastLine + 1);
+  GoToLine(state, state.lastLine + 1);
   screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
 }
 
@@ -112,35 +135,155 @@ void PageUp(RuntimeState& state, Platform& platform) {
 }
 
 void PageDown(RuntimeState& state, Platform& platform) {
-  platform.screen.ClearWindow();
+  TextScreen& screen = platform.screen;
+  screen.ClearWindow();
   int from = state.lastLine;
   state.topLine = from + 1;
-  bool first = true;
   while (MoreLines(state) && state.lastLine < from + TextAreaHeight(state)) {
-    WriteLines(state, platform, 1, first);
+    if (state.lastLine > from) screen.WriteLine();
+    screen.Write(NextLine(state));
     ++state.lastLine;
   }
 }
 
 // Opens and shows the first page; false when the file cannot be opened.
-bool ShowFirstPage(RuntimeState& state, Platform& platform) {
+// Another file than the one shown starts with an empty index.
+bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
   if (state.userLog) LogUsage(state, platform, "READ: " + state.selectedText.Str());
+  if (!sameFile) {
+    state.lineIndex.Clear();
+    state.viewedFileSize = 0;
+  }
   if (!OpenTextFile(state, platform, state.selectedText)) return false;
+  CheckFileSize(state, platform);
   platform.screen.ClearWindow();
   std::string status = state.contextView ? " ESC = EXIT            " : " ESC = RETURN TO MENU  ";
   int width = WindowWidth(state);
   if (static_cast<int>(status.size()) < width) status.resize(static_cast<std::size_t>(width), ' ');
   ShowPrompt(state, platform, status);
   int n = 1;
-  bool first = true;
   while (MoreLines(state) && n < TextAreaHeight(state) + 1) {
-    WriteLines(state, platform, 1, first);
+    if (n > 1) platform.screen.WriteLine();
+    platform.screen.Write(NextLine(state));
     ++n;
   }
   state.topLine = 1;
   state.lastLine = n - 1;
   platform.screen.GotoXY(width, TextAreaHeight(state));
   return true;
+}
+
+// A search reads far more lines than a frame can show. Each line it reads
+// scrolls the text area up and is written on its last row; the screen is
+// brought up to date only before a frame can go out (when a key is looked
+// for) and at the end, and then it is what it would be had every line been
+// written: the last lines read, and what the longer ones wrote past the
+// window's right edge, which the scrolling leaves where it is.
+class SearchTrail {
+ public:
+  void Add(std::string_view line, int width) {
+    Slot& slot = slots_[static_cast<std::size_t>(count_ % kScreenRows)];
+    slot.length = line.size();
+    std::copy(line.begin(), line.end(), slot.bytes.begin());
+    if (static_cast<int>(line.size()) > width) {
+      std::string_view past = line.substr(static_cast<std::size_t>(width));
+      std::copy(past.begin(), past.end(), overflow_.begin());
+      overflowLength_ = std::max(overflowLength_, past.size());
+    }
+    ++count_;
+  }
+  std::string_view Last() const { return Line(count_ - 1); }
+  bool Empty() const { return count_ == 0; }
+
+  // The screen as the lines read since the last drawing would have left it.
+  void Draw(RuntimeState& state, Platform& platform) {
+    if (count_ == 0) return;
+    TextScreen& screen = platform.screen;
+    uint8_t attribute = static_cast<uint8_t>((state.background * 16 + state.foreground) & 255);
+    ShowPrompt(state, platform, " Looking for \"" + state.searchKey.Str() + "\"...");
+    if (overflowLength_ > 0) {
+      screen.WriteDirect(state.windowBottom - 1, state.windowRight + 1,
+                         std::string_view(overflow_.data(), overflowLength_), attribute);
+    }
+    int shown = std::min(count_, TextAreaHeight(state));
+    for (int i = count_ - shown; i < count_; ++i) {
+      screen.GotoXY(1, 1);
+      screen.DeleteRow();
+      screen.WriteDirect(state.windowBottom - 1, state.windowLeft, Line(i), attribute);
+    }
+    lastDrawn_ = Line(count_ - 1);
+    count_ = 0;
+    overflowLength_ = 0;
+  }
+  // The line drawn last on the bottom row.
+  std::string_view LastDrawn() const { return lastDrawn_; }
+
+ private:
+  struct Slot {
+    std::array<char, kMaxLineLength> bytes{};
+    std::size_t length = 0;
+  };
+  std::string_view Line(int i) const {
+    const Slot& slot = slots_[static_cast<std::size_t>(i % kScreenRows)];
+    return std::string_view(slot.bytes.data(), slot.length);
+  }
+
+  std::array<Slot, kScreenRows> slots_{};
+  int count_ = 0;  // lines read since the last drawing
+  std::array<char, kMaxLineLength> overflow_{};
+  std::size_t overflowLength_ = 0;
+  std::string_view lastDrawn_;
+};
+
+// Where the upper-cased key first lies in the line, ignoring case; npos when
+// it is not there.
+std::size_t FindCaseBlind(std::string_view line, std::string_view key) {
+  if (key.empty() || key.size() > line.size()) return std::string_view::npos;
+  const uint8_t first = static_cast<uint8_t>(key[0]);
+  for (std::size_t i = 0; i + key.size() <= line.size(); ++i) {
+    if (UpperCase(static_cast<uint8_t>(line[i])) != first) continue;
+    std::size_t j = 1;
+    while (j < key.size() && UpperCase(static_cast<uint8_t>(line[i + j])) == static_cast<uint8_t>(key[j]))
+      ++j;
+    if (j == key.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+// Lines read between two looks for a key; a key typed meanwhile waits this long.
+constexpr int kLinesBetweenKeyChecks = 4096;
+
+// Reads on until a line holds the word, the file ends or a key is waiting
+// (the key is left for the viewer). A match is left on the bottom row, marked.
+void SearchOn(RuntimeState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  SearchTrail trail;
+  std::string_view key = state.searchKey.View();
+  std::size_t found = std::string_view::npos;
+  for (int untilCheck = 0;; --untilCheck) {
+    if (untilCheck == 0) {
+      trail.Draw(state, platform);
+      if (platform.keyboard.KeyPressed()) break;
+      untilCheck = kLinesBetweenKeyChecks;
+    }
+    if (!MoreLines(state)) break;
+    std::string_view line = NextLine(state);
+    trail.Add(line, WindowWidth(state));
+    ++state.lastLine;
+    ++state.topLine;
+    found = FindCaseBlind(line, key);
+    if (found != std::string_view::npos) break;
+  }
+  trail.Draw(state, platform);
+  if (found == std::string_view::npos) return;
+  // The word is marked straight in the screen, over the line as it was
+  // written: in a narrow window it may lie on or past the right edge, where
+  // writing at the cursor would wrap and scroll the text area.
+  UseReverseColours(state, platform);
+  screen.WriteDirect(state.windowBottom - 1, state.windowLeft + static_cast<int>(found),
+                     trail.LastDrawn().substr(found, state.searchWord.Length()), screen.Attribute());
+  UseMenuColours(state, platform);
+  screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
 }
 
 // The first slot with this key naming a file to show (no sub-menu, no command).
@@ -158,7 +301,7 @@ const MenuItem* ItemFileOf(RuntimeState& state, uint8_t key) {
 
 void ViewFile(RuntimeState& state, Platform& platform) {
   state.viewerActive = true;
-  bool open = ShowFirstPage(state, platform);
+  bool open = ShowFirstPage(state, platform, false);
   while (open) {
     WaitForKeyWithClock(state, platform);
     state.redrawMenu = false;
@@ -169,7 +312,7 @@ void ViewFile(RuntimeState& state, Platform& platform) {
       // in the text area.
       CloseTextFile(state, platform);
       UseTextArea(state, platform);
-      open = ShowFirstPage(state, platform);
+      open = ShowFirstPage(state, platform, true);
       continue;
     }
     if (key == kKeyTimedRun && state.timedRunFired) {
@@ -187,7 +330,7 @@ void ViewFile(RuntimeState& state, Platform& platform) {
     if (const MenuItem* item = ItemFileOf(state, key)) {
       state.selectedText = item->text;
       CloseTextFile(state, platform);
-      open = ShowFirstPage(state, platform);
+      open = ShowFirstPage(state, platform, false);
       continue;
     }
     if (key == kKeyLineDown && MoreLines(state)) {
@@ -200,7 +343,7 @@ void ViewFile(RuntimeState& state, Platform& platform) {
       PageUp(state, platform);
     } else if (key == kKeyTopMenu) {
       CloseTextFile(state, platform);
-      open = ShowFirstPage(state, platform);
+      open = ShowFirstPage(state, platform, true);
     } else if (key == kKeyEsc) {
       CloseTextFileQuietly(state, platform);
       break;
@@ -244,29 +387,7 @@ void FindWord(RuntimeState& state, Platform& platform) {
       ShowPage(state, platform, state.lastLine - height + 1);
     }
     screen.GotoXY(width, height);
-    uint8_t lineAttribute = static_cast<uint8_t>((state.background * 16 + state.foreground) & 255);
-    while (MoreLines(state) && !platform.keyboard.KeyPressed()) {
-      ShowPrompt(state, platform, " Looking for \"" + state.searchKey.Str() + "\"...");
-      std::string line = ReadViewLine(state);
-      screen.GotoXY(1, 1);
-      screen.DeleteRow();
-      screen.WriteDirect(state.windowBottom - 1, state.windowLeft, line, lineAttribute);
-      ++state.lastLine;
-      ++state.topLine;
-      std::size_t found = UpperCaseText(line).find(state.searchKey.View());
-      if (found != std::string::npos) {
-        // The word is marked straight in the screen, over the line as it was
-        // written: in a narrow window it may lie on or past the right edge,
-        // where writing at the cursor would wrap and scroll the text area.
-        UseReverseColours(state, platform);
-        screen.WriteDirect(state.windowBottom - 1, state.windowLeft + static_cast<int>(found),
-                           std::string_view(line).substr(found, state.searchWord.Length()),
-                           screen.Attribute());
-        UseMenuColours(state, platform);
-        screen.GotoXY(width, height);
-        break;
-      }
-    }
+    SearchOn(state, platform);
   }
   ShowPrompt(state, platform, " ESC = RETURN TO MENU");
   screen.GotoXY(width, height);

@@ -2,6 +2,10 @@
 // to another item's file.
 #include "runtime/core/viewer.h"
 
+#include <functional>
+
+#include "platform/testing/screen_dump.h"
+
 #include "runtime/core/prompt_line.h"
 #include "runtime/core/runtime_fixture.h"
 
@@ -143,6 +147,246 @@ TEST_F(ViewerTest, BackFromAShortLastPageShowsTheLinesBeforeIt) {
   keys.push_back(down);
   View("THIRTY.TXT", keys);
   EXPECT_EQ(TextArea(), Lines(7, 30));
+}
+
+// The platform's files, counting the bytes read through them.
+class CountingFiles : public Files {
+ public:
+  explicit CountingFiles(Files& files) : files_(files) {}
+  int Open(std::string_view name, OpenMode mode, FileHandle& handle) override {
+    return files_.Open(name, mode, handle);
+  }
+  int Create(std::string_view name, FileHandle& handle) override { return files_.Create(name, handle); }
+  int CreateReplacement(std::string_view name, FileHandle& handle) override {
+    return files_.CreateReplacement(name, handle);
+  }
+  void AbandonReplacement(FileHandle handle) override { files_.AbandonReplacement(handle); }
+  int Read(FileHandle handle, std::span<uint8_t> buffer, std::size_t& count) override {
+    int error = files_.Read(handle, buffer, count);
+    bytesRead += count;
+    return error;
+  }
+  int Write(FileHandle handle, std::span<const uint8_t> data) override {
+    return files_.Write(handle, data);
+  }
+  int Seek(FileHandle handle, int64_t offset, SeekFrom from, int64_t& position) override {
+    return files_.Seek(handle, offset, from, position);
+  }
+  int Close(FileHandle handle) override { return files_.Close(handle); }
+  int Delete(std::string_view name) override { return files_.Delete(name); }
+
+  std::size_t bytesRead = 0;
+
+ private:
+  Files& files_;
+};
+
+// The scripted keyboard, with a look at the screen each time the program
+// asks whether a key is waiting (when the terminal may send a frame).
+class WatchedKeyboard : public Keyboard {
+ public:
+  WatchedKeyboard(Keyboard& keyboard, std::function<void()> watch)
+      : keyboard_(keyboard), watch_(std::move(watch)) {}
+  bool KeyPressed() override {
+    watch_();
+    return keyboard_.KeyPressed();
+  }
+  uint8_t ReadKey() override { return keyboard_.ReadKey(); }
+  bool WaitForKey(int milliseconds) override { return keyboard_.WaitForKey(milliseconds); }
+
+ private:
+  Keyboard& keyboard_;
+  std::function<void()> watch_;
+};
+
+// Deep in a long file, going back reads a few blocks near the place, not the
+// file from its top, and shows what reading from the top would.
+TEST_F(ViewerTest, GoingBackDeepInALongFileReadsOnlyNearby) {
+  std::string text;
+  const int lines = 60000;
+  for (int n = 1; n <= lines; ++n)
+    text += "t" + std::to_string(n) + (n == 50000 ? " MARK" : "") + " of a long file\r\n";
+  pc.WriteFile("LONG.TXT", text);
+  CountingFiles files(platform.files);
+  Platform counted{platform.memory, platform.screen,    platform.keyboard,
+                   platform.clock,  files,              platform.directories,
+                   platform.finder, platform.interpreter, platform.process};
+  RuntimeState viewing{counted};
+  viewing.searchWord.Clear();
+  const int up = kX + scan::kUp, pgUp = kX + scan::kPageUp, pgDn = kX + scan::kPageDown,
+            home = kX + scan::kHome;
+  struct StepCase {
+    int key;
+    int top;  // the line then on row 1 (its row 24 shows top + 23)
+  } steps[] = {{pgUp, 49977 - 24}, {up, 49952}, {up, 49951}, {pgDn, 49975},
+               {pgUp, 49951},      {home, 1},   {pgDn, 25}};
+  for (int key : {int(kKeyFind), int('m'), int('a'), int('r'), int('k'), int('\r')}) pc.keyboard.Key(static_cast<uint8_t>(key));
+  pc.keyboard.Wait(1000);
+  for (const StepCase& step : steps) {
+    if (step.key >= kX) pc.keyboard.Extended(static_cast<uint8_t>(step.key - kX));
+  }
+  viewing.selectedText = "LONG.TXT";
+  UseTextArea(viewing, counted);
+  std::vector<std::size_t> readPerKey;
+  std::vector<std::string> rows;
+  // Each key's cost and screen, taken when the viewer waits for the next one.
+  WatchedKeyboard watched(pc.keyboard, [&] {
+    std::string shown = Row(1) + " / " + Row(24);
+    if (rows.empty() || rows.back() != shown) {
+      rows.push_back(shown);
+      readPerKey.push_back(0);
+    }
+    readPerKey.back() += files.bytesRead;
+    files.bytesRead = 0;
+  });
+  Platform watchedPlatform{counted.memory, counted.screen, watched, counted.clock, files,
+                           counted.directories, counted.finder, counted.interpreter, counted.process};
+  RunsOutOfKeys([&] { ViewFile(viewing, watchedPlatform); });
+  // The search has read the file up to its mark; each key then shows a new screen.
+  std::size_t first =
+      std::find(rows.begin(), rows.end(), "t49977 of a long file / t50000 MARK of a long file") -
+      rows.begin();
+  ASSERT_EQ(rows.size(), first + std::size(steps) + 1);
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    int top = steps[i].top;
+    EXPECT_EQ(rows[first + i + 1], "t" + std::to_string(top) + " of a long file / t" +
+                                       std::to_string(top + 23) + " of a long file")
+        << i;
+    EXPECT_LE(readPerKey[first + i + 1], 3 * TextReader::kBlockSize) << i;
+  }
+}
+
+// A file that grows or shrinks while it is shown: the viewer never reads
+// from where a line of the old file began.
+TEST_F(ViewerTest, AFileThatChangesWhileShown) {
+  const int up = kX + scan::kUp, down = kX + scan::kDown, pgUp = kX + scan::kPageUp,
+            pgDn = kX + scan::kPageDown;
+  std::string grown, shrunk;
+  for (int n = 1; n <= 60; ++n) grown += "t" + std::to_string(n) + "\r\n";
+  for (int n = 1; n <= 40; ++n) shrunk += "u" + std::to_string(n) + "\r\n";
+  struct ChangeCase {
+    std::string replacement;
+    std::vector<int> before, after;
+    std::string rows;
+  } cases[] = {
+      // Grown under the short last page: Up shows it again, Down goes on.
+      {grown, {pgDn}, {up, down, down}, Lines(24, 32, 15)},
+      {grown, {pgDn}, {pgUp, pgDn, pgDn}, Lines(49, 60, 12)},
+      // Shrunk to 40 other lines: the old places of lines 49 on are gone.
+      {shrunk, {pgDn, pgDn, pgDn}, {pgUp}, Lines(0, -1, 24)},
+      {shrunk, {pgDn, pgDn, pgDn}, {pgUp, pgUp}, "u25 u26 u27 u28 u29 u30 u31 u32 u33 u34 u35 u36 "
+                                                 "u37 u38 u39 u40 - - - - - - - -"},
+      // Up writes the line before the top one, which is no more.
+      {shrunk, {pgDn, pgDn, pgDn}, {up}, "- " + Lines(73, 95)},
+  };
+  for (const ChangeCase& c : cases) {
+    WriteNumbered("CHANGE.TXT", c.replacement == grown ? 30 : 100);
+    std::vector<int> keys = c.before;
+    for (int key : keys) pc.keyboard.Extended(static_cast<uint8_t>(key - kX));
+    state.selectedText = "CHANGE.TXT";
+    UseTextArea(state, platform);
+    bool changed = false;
+    WatchedKeyboard watched(pc.keyboard, [&] {
+      if (!changed && pc.keyboard.Remaining() == c.after.size() * 2) {
+        pc.WriteFile("CHANGE.TXT", c.replacement);
+        changed = true;
+      }
+    });
+    for (int key : c.after) pc.keyboard.Extended(static_cast<uint8_t>(key - kX));
+    Platform watchedPlatform{platform.memory, platform.screen, watched, platform.clock, platform.files,
+                             platform.directories, platform.finder, platform.interpreter,
+                             platform.process};
+    RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); });
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(TextArea(), c.rows) << c.after.size() << " " << c.replacement.size();
+  }
+}
+
+// Lines longer than a read block show cut to the window, page and scroll as
+// any other, and a word past the cut is not found in them.
+TEST_F(ViewerTest, LinesLongerThanAReadBlock) {
+  std::string text;
+  for (int n = 1; n <= 40; ++n) {
+    std::string start = "t" + std::to_string(n) + " ";
+    text += start + std::string(80 - start.size(), '.') +
+            std::string(TextReader::kBlockSize + 1000 * n, n % 2 ? 'x' : 'y') + " needle\r\n";
+  }
+  text += "the needle\r\n";
+  pc.WriteFile("WIDE.TXT", text);
+  auto row = [](int n) {
+    std::string start = "t" + std::to_string(n) + " ";
+    return start + std::string(79 - start.size(), '.');
+  };
+  View("WIDE.TXT", {kX + scan::kPageDown, kX + scan::kUp, kX + scan::kUp});
+  EXPECT_EQ(Row(1), row(23));
+  EXPECT_EQ(Row(18), row(40));
+  EXPECT_EQ(Row(19), "the needle");
+  View("WIDE.TXT", {kKeyFind, 'n', 'e', 'e', 'd', 'l', 'e', '\r'});
+  EXPECT_EQ(Row(24), "the needle");
+  EXPECT_EQ(Row(23), row(40));
+  EXPECT_EQ(state.lastLine, 41);
+}
+
+// A long search draws far less often than it reads; whenever a frame may go
+// out (each time it looks for a key) the screen is the one that writing every
+// line, as the steps of the search have it, would have left. A narrow window
+// with long lines shows that what runs past its edge is right too.
+TEST_F(ViewerTest, ALongSearchShowsAtEachFrameWhatEveryLineWouldHaveLeft) {
+  state.windowLeft = 11;
+  state.windowRight = 50;
+  std::vector<std::string> lines;
+  std::string text;
+  for (int n = 1; n <= 20000; ++n) {
+    std::string line = "t" + std::to_string(n) + " ";
+    line += std::string(static_cast<std::size_t>((n * 37) % 79), static_cast<char>('a' + n % 26));
+    lines.push_back(line.substr(0, 79));
+    text += line + "\r\n";
+  }
+  pc.WriteFile("SEARCH.TXT", text);
+  // The search's steps, one line at a time, on a screen of their own.
+  PcMemory expected;
+  TextScreen reference(expected);
+  bool started = false;
+  std::size_t linesDone = 0;
+  int compared = 0;
+  auto outsideThePrompt = [](const PcMemory& memory) {
+    std::string row = ScreenRow(memory, 25) + std::string(80, ' ');
+    return row.substr(0, 10) + row.substr(50, 30);
+  };
+  WatchedKeyboard watched(pc.keyboard, [&] {
+    if (!started) {
+      // The first look for a key, before the search has read a line.
+      if (state.textFile.open && state.lastLine == 0 && Row(1).empty()) {
+        expected = pc.memory;
+        reference.SetWindow(11, 1, 50, 24);
+        reference.SetAttribute(platform.screen.Attribute());
+        started = true;
+      }
+      return;
+    }
+    uint8_t attribute = static_cast<uint8_t>(state.background * 16 + state.foreground);
+    while (static_cast<int>(linesDone) < state.lastLine) {
+      reference.GotoXY(1, 1);
+      reference.DeleteRow();
+      reference.WriteDirect(24, 11, lines[linesDone++], attribute);
+    }
+    ++compared;
+    for (int row = 1; row <= 24; ++row) {
+      ASSERT_EQ(Row(row), ScreenRow(expected, row)) << row << " after " << state.lastLine;
+      ASSERT_EQ(AttributeRow(pc.memory, row), AttributeRow(expected, row)) << row;
+    }
+    ASSERT_EQ(outsideThePrompt(pc.memory), outsideThePrompt(expected)) << state.lastLine;
+  });
+  for (int key : {int(kKeyFind), int('#'), int('!'), int('\r')}) pc.keyboard.Key(static_cast<uint8_t>(key));
+  state.selectedText = "SEARCH.TXT";
+  UseTextArea(state, platform);
+  Platform watchedPlatform{platform.memory, platform.screen, watched, platform.clock, platform.files,
+                           platform.directories, platform.finder, platform.interpreter,
+                           platform.process};
+  RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); });
+  EXPECT_TRUE(started);
+  EXPECT_EQ(state.lastLine, 20000);
+  EXPECT_GE(compared, 5);
 }
 
 TEST_F(ViewerTest, AShortFileFitsOnOnePage) {
