@@ -8,33 +8,35 @@
 
 #include "editor/core/editor_start.h"
 #include "editor/core/editor_state.h"
+#include "editor/core/program_usage.h"
 #include "editor/core/text_buffer.h"
+#include "platform/linux/install_paths.h"
 #include "platform/linux/linux_disk.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/program_options.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Where E1.HLP and E2.HLP are found when the current directory has none: the
-// TAVIK_HELP_DIR setting, the installed data directory, or, run from the
-// build tree, the demo folder of the checkout.
+// Where E1.HLP and E2.HLP are found when the current directory has none:
+// share/tavik beside the program's own bin/ folder, so that an install works
+// from wherever it was put; for a program that is not installed (a build
+// tree), the TAVIK_HELP_DIR setting.
 std::string HelpDirectory(tavik::LinuxDisk& disk) {
+  std::string installed = tavik::InstalledDataDirectory();
+  std::error_code ignored;
+  if (!installed.empty() && std::filesystem::is_directory(installed, ignored))
+    return disk.DosNameOf(installed);
   if (const char* setting = std::getenv("TAVIK_HELP_DIR"); setting && *setting)
     return disk.DosNameOf(setting);
-  std::error_code ignored;
-  std::string installed = TAVIK_DATA_DIR;
-#ifdef TAVIK_SOURCE_DEMO_DIR
-  if (!fs::exists(fs::path(installed) / "E1.HLP", ignored) &&
-      fs::exists(fs::path(TAVIK_SOURCE_DEMO_DIR) / "E1.HLP", ignored))
-    return disk.DosNameOf(TAVIK_SOURCE_DEMO_DIR);
-#endif
-  return disk.DosNameOf(installed);
+  return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help, --version and unknown options are answered before the terminal is touched.
+  tavik::CommandLine line = tavik::ReadCommandLine(argc, argv, tavik::editor::kTavikedProgram);
+  if (line.endsNow) return tavik::WriteAnswer(line);
   tavik::LinuxPlatform linuxPlatform;
   if (!linuxPlatform.Start()) return 1;
   tavik::Platform& platform = linuxPlatform.Services();
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
     platform.process.Exit(128 + signal);
   });
 
-  tavik::editor::StartEditor(editor, platform, argc > 1 ? argv[1] : "");
+  tavik::editor::StartEditor(editor, platform, line.firstWord);
   int code = tavik::editor::RunEditor(editor, platform);
   platform.process.Exit(code);
 }
