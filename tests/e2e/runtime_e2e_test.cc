@@ -60,9 +60,9 @@ class RuntimeE2e : public ::testing::Test {
 
 TEST(RuntimeRefusalsE2e, SyntaxTextForAMissingOrUnknownLetter) {
   TempDirectory dir;
+  // (A word such as -M is an option, refused on standard error: see install_e2e_test.cc.)
   for (std::vector<std::string> command :
-       {std::vector<std::string>{TavikProgram()}, std::vector<std::string>{TavikProgram(), "X"},
-        std::vector<std::string>{TavikProgram(), "-M"}}) {
+       {std::vector<std::string>{TavikProgram()}, std::vector<std::string>{TavikProgram(), "X"}}) {
     TmuxSession tavik(command, {.workingDirectory = dir.Path()});
     EXPECT_EQ(tavik.WaitForExit(), 1) << command.size();
     // The screen is cleared first: the two lines and nothing else.
