@@ -30,7 +30,7 @@ TEST(ProgramOptions, AnswersAndRefusals) {
       {{"--version"}, 0, std::string("prog ") + TAVIK_VERSION + "\n", ""},
       {{"-V"}, 0, std::string("prog ") + TAVIK_VERSION + "\n", ""},
       {{"-x"}, 1, "", refusal},
-      {{"M", "-x"}, 1, "", refusal},  // an option after the first word is still read
+      {{"M", "-x"}, 1, "", refusal},       // an option after the first word is still read
       {{"-x", "--help"}, 1, "", refusal},  // the first option decides
       {{"--help", "-x"}, 0, "Usage: prog X\n", ""},
       {{"--hel"}, 1, "", "prog: unknown option '--hel'\nTry 'prog --help' for more information.\n"},

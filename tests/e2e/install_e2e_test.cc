@@ -93,8 +93,9 @@ TEST(InstallE2e, TheModeLettersAndFileNamesStillReachThePrograms) {
   EXPECT_EQ(tavik.WaitForExit(), 0);
 
   dir.Write("-DASH.TXT", "a file whose name begins with a dash\r\n");
-  TmuxSession editor({TavikedProgram(), "--", "-DASH.TXT"},
-                     {.workingDirectory = dir.Path(), .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
+  TmuxSession editor(
+      {TavikedProgram(), "--", "-DASH.TXT"},
+      {.workingDirectory = dir.Path(), .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
   ASSERT_TRUE(editor.WaitForText("a file whose name begins with a dash"));
   editor.SendKeys({"Escape"});
 }
@@ -136,9 +137,9 @@ TEST(InstallE2e, AMovedInstallFindsItsOwnHelpFiles) {
   TempDirectory work, decoy;
   work.Write("TEXT.TXT", "some text\r\n");
   decoy.Write("E1.HLP", "E1.HLP of TAVIK_HELP_DIR\r\n");
-  TmuxSession editor({(moved / "bin/taviked").string(), "TEXT.TXT"},
-                     {.workingDirectory = work.Path(),
-                      .environment = {{"TAVIK_HELP_DIR", decoy.Path()}}});
+  TmuxSession editor(
+      {(moved / "bin/taviked").string(), "TEXT.TXT"},
+      {.workingDirectory = work.Path(), .environment = {{"TAVIK_HELP_DIR", decoy.Path()}}});
   ASSERT_TRUE(editor.WaitForText("F1=help"));
   editor.SendKeys({"F1"});
   ASSERT_TRUE(editor.WaitForText("E1.HLP of the moved install"));
@@ -146,9 +147,9 @@ TEST(InstallE2e, AMovedInstallFindsItsOwnHelpFiles) {
   editor.Kill();
 
   // Without the install beside it (the build tree), TAVIK_HELP_DIR is the place.
-  TmuxSession built({TavikedProgram(), "TEXT.TXT"},
-                    {.workingDirectory = work.Path(),
-                     .environment = {{"TAVIK_HELP_DIR", decoy.Path()}}});
+  TmuxSession built(
+      {TavikedProgram(), "TEXT.TXT"},
+      {.workingDirectory = work.Path(), .environment = {{"TAVIK_HELP_DIR", decoy.Path()}}});
   ASSERT_TRUE(built.WaitForText("F1=help"));
   built.SendKeys({"F1"});
   EXPECT_TRUE(built.WaitForText("E1.HLP of TAVIK_HELP_DIR"));

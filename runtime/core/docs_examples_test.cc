@@ -1,0 +1,233 @@
+// Every example line of the menu-file guide (docs/menu-files.md), read out of
+// the guide and loaded on the simulated PC, does what the guide says: the
+// guide and the programs cannot drift apart without this test failing.
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "runtime/core/menu_loop.h"
+#include "runtime/core/runtime_fixture.h"
+#include "runtime/core/startup.h"
+
+namespace tavik::runtime {
+namespace {
+
+// The first cells of the guide's tables headed "| Line |": each is one line of a menu file.
+std::vector<std::string> ExampleLines(const std::string& guidePath) {
+  std::ifstream guide(guidePath);
+  std::vector<std::string> lines;
+  bool inExamples = false;
+  for (std::string row; std::getline(guide, row);) {
+    if (row.rfind("| Line |", 0) == 0) {
+      inExamples = true;
+      continue;
+    }
+    if (row.rfind("|", 0) != 0) inExamples = false;
+    if (!inExamples || row.rfind("| `", 0) != 0) continue;
+    std::size_t end = row.find('`', 3);
+    if (end != std::string::npos) lines.push_back(row.substr(3, end - 3));
+  }
+  return lines;
+}
+
+// The guide's example tables: the first cells of its tables headed "| Line |".
+const std::string& GuidePath() {
+  static const std::string path = std::string(TAVIK_TEST_SOURCE_DIR) + "/docs/menu-files.md";
+  return path;
+}
+
+class DocsExamplesTest : public RuntimeFixture, public ::testing::WithParamInterface<std::string> {
+ public:
+  // Starts the runtime on a MENU.MNU that holds `line` after its 24 screen lines.
+  void Start(const std::string& line) {
+    pc.WriteFile("MENU.MNU", MenuFile(line + "\r\n"));
+    InitMenuSystem(state, platform);
+  }
+  // The menus with the keys typed so far, until the script runs out.
+  void Run() {
+    EXPECT_TRUE(RunsOutOfKeys([&] { RunMenus(state, platform); }));
+  }
+  RecordingInterpreter::Run OnlyRun() {
+    EXPECT_EQ(pc.interpreter->Runs().size(), 1u);
+    return pc.interpreter->Runs().empty() ? RecordingInterpreter::Run{}
+                                          : pc.interpreter->Runs().back();
+  }
+  bool Pauses() { return Row(25).find("To continue with TAVIK, press a key...") == 0; }
+
+  using RuntimeFixture::MenuFile;
+  using RuntimeFixture::pc;
+  using RuntimeFixture::platform;
+  using RuntimeFixture::Row;
+  using RuntimeFixture::state;
+};
+
+using Check = void (*)(DocsExamplesTest&);
+
+// What each example does, as the guide tells it.
+const std::map<std::string, Check>& Examples() {
+  static const std::map<std::string, Check> examples = {
+      {"H=HELPME.HLP",
+       [](DocsExamplesTest& t) {
+         t.pc.WriteFile("HELPME.HLP", "the help screen\r\n");
+         t.pc.keyboard.Type("h");
+         t.Run();
+         EXPECT_EQ(t.Row(1), "the help screen");
+       }},
+      {"S=TOOLS.MNU",
+       [](DocsExamplesTest& t) {
+         t.pc.WriteFile("TOOLS.MNU", "tools screen\r\n");
+         t.pc.keyboard.Type("s");
+         t.Run();
+         EXPECT_EQ(t.Row(1), "tools screen");
+         t.pc.keyboard.Key(kKeyEsc);
+         t.Run();
+         EXPECT_EQ(t.Row(1), "row 1") << "Esc comes back";
+       }},
+      {"L>ls -l",
+       [](DocsExamplesTest& t) {
+         t.pc.keyboard.Type("l");
+         t.Run();
+         EXPECT_EQ(t.OnlyRun().request.tail, "/C ls -l");
+         EXPECT_TRUE(t.Pauses());
+       }},
+      {"E>echo ?",
+       [](DocsExamplesTest& t) {
+         t.pc.keyboard.Type("e").Type("two words\r");
+         t.Run();
+         EXPECT_EQ(t.OnlyRun().request.tail, "/C echo  ");
+         EXPECT_EQ(t.OnlyRun().request.arguments, (std::vector<std::string>{"two", "words"}));
+         EXPECT_TRUE(t.Pauses());
+       }},
+      {"W>wp.exe",
+       [](DocsExamplesTest& t) {
+         t.pc.keyboard.Type("w");
+         t.Run();
+         EXPECT_EQ(t.OnlyRun().request.tail, "/C wp.exe");
+         EXPECT_FALSE(t.Pauses()) << "back to the menu at once";
+         EXPECT_EQ(t.Row(1), "row 1");
+       }},
+      {"{ anything",
+       [](DocsExamplesTest& t) {
+         for (const MenuItem& item : t.state.items) EXPECT_TRUE(item.key == 0 && item.text.Empty());
+       }},
+      {"#secret",
+       [](DocsExamplesTest& t) {
+         EXPECT_TRUE(t.state.hasPassword);
+         t.pc.keyboard.Type("wrong\r");
+         t.Run();
+         EXPECT_EQ(t.Row(25).rfind(" Password:", 0), 0u) << "asked again";
+         t.pc.keyboard.Type("SeCrEt\r");
+         t.Run();
+         EXPECT_EQ(t.Row(1), "row 1");
+         EXPECT_EQ(t.state.userLevel, 0) << "a password without a level gives 0";
+       }},
+      {"B=BUDGET.HLP (50)",
+       [](DocsExamplesTest& t) {
+         t.pc.WriteFile("BUDGET.HLP", "the budget\r\n");
+         t.state.userLevel = 49;
+         t.pc.keyboard.Type("b");
+         t.Run();
+         EXPECT_EQ(t.Row(1), "row 1") << "not offered below level 50";
+         t.state.userLevel = 50;
+         t.pc.keyboard.Type("b");
+         t.Run();
+         EXPECT_EQ(t.Row(1), "the budget");
+       }},
+      {"#boss (90)",
+       [](DocsExamplesTest& t) {
+         t.pc.keyboard.Type("boss\r");
+         t.Run();
+         EXPECT_EQ(t.Row(1), "row 1");
+         EXPECT_EQ(t.state.userLevel, 90);
+       }},
+      {"@1730 backup.sh",
+       [](DocsExamplesTest& t) {
+         t.pc.WriteFile("backup.sh", "tar cf backup.tar .\n");
+         EXPECT_EQ(t.state.scheduledTime, 1730);
+         // The clock starts at 13:45; the run is due 3 h 45 min later.
+         t.pc.keyboard.Wait((3 * 60 + 45) * 60 * 1000).Type(" ");
+         t.Run();
+         EXPECT_EQ(t.OnlyRun().request.tail, "/C backup.sh");
+         EXPECT_EQ(t.pc.ReadFile("backup.sh"), "tar cf backup.tar .\n")
+             << "the script is not emptied";
+       }},
+      {"1=HELLO<>LPT1",
+       [](DocsExamplesTest& t) {
+         t.pc.WriteFile("OUTPUT.I-O", t.MenuFile("1=HELLO<>LPT1\r\n"));
+         t.state.currentMenu = "OUTPUT.I-O";
+         t.pc.keyboard.Type("1");
+         t.Run();
+         ASSERT_EQ(t.pc.printer.Documents().size(), 1u);
+         EXPECT_EQ(t.pc.printer.Documents()[0], "HELLO\r\n");
+       }},
+      {"2=LINE ONE<LINE TWO<>DEVICE.TXT",
+       [](DocsExamplesTest& t) {
+         t.pc.WriteFile("OUTPUT.I-O", t.MenuFile("2=LINE ONE<LINE TWO<>DEVICE.TXT\r\n"));
+         t.pc.WriteFile("DEVICE.TXT", "old text\r\n");
+         t.state.currentMenu = "OUTPUT.I-O";
+         t.pc.keyboard.Type("2");
+         t.Run();
+         EXPECT_EQ(t.pc.ReadFile("DEVICE.TXT"), "LINE ONE\r\nLINE TWO\r\n");
+       }},
+      {"=PRINTING",
+       [](DocsExamplesTest& t) {
+         EXPECT_TRUE(t.state.hasContextKeywords);
+         EXPECT_EQ(t.state.items[0].text, "^PRINTING");
+         // The word under the cursor when the menus start shows PRINTING.HLP.
+         t.pc.WriteFile("PRINTING.HLP", "how to print\r\n");
+         t.platform.screen.WriteDirect(12, 1, "PRINTING", 7);
+         t.platform.screen.GotoXY(3, 12);
+         t.pc.keyboard.Type(" ");
+         t.Run();
+         EXPECT_EQ(t.Row(1), "how to print");
+       }},
+      {"FOREGROUND=0", [](DocsExamplesTest& t) { EXPECT_EQ(t.state.foreground, 0); }},
+      {"BACKGROUND=7", [](DocsExamplesTest& t) { EXPECT_EQ(t.state.background, 7); }},
+      {"LEFT=1", [](DocsExamplesTest& t) { EXPECT_EQ(t.state.windowLeft, 1); }},
+      {"RIGHT=80", [](DocsExamplesTest& t) { EXPECT_EQ(t.state.windowRight, 80); }},
+      {"TOP=1", [](DocsExamplesTest& t) { EXPECT_EQ(t.state.windowTop, 1); }},
+      {"BOTTOM=25", [](DocsExamplesTest& t) { EXPECT_EQ(t.state.windowBottom, 25); }},
+      {"NO-ALT-X", [](DocsExamplesTest& t) { EXPECT_TRUE(t.state.noAltX); }},
+      {"NO-ALT-D", [](DocsExamplesTest& t) { EXPECT_TRUE(t.state.noAltD); }},
+      {"USER-LOG", [](DocsExamplesTest& t) { EXPECT_TRUE(t.state.userLog); }},
+      {"COMMAND-DISK=C", [](DocsExamplesTest& t) { EXPECT_EQ(t.state.commandDisk, 'C'); }},
+      {"HOTKEY=ALT-N", [](DocsExamplesTest& t) { EXPECT_EQ(t.state.hotkeyName, "ALT-N"); }},
+      {"HOTKEY-CODE=$0831", [](DocsExamplesTest& t) { EXPECT_EQ(t.state.hotkeyCode, 0x0831); }},
+  };
+  return examples;
+}
+
+TEST_P(DocsExamplesTest, DoesWhatTheGuideSays) {
+  auto check = Examples().find(GetParam());
+  ASSERT_NE(check, Examples().end()) << "an example of the guide that this test does not know";
+  const std::string& line = GetParam();
+  if (line.size() > 2 && std::isupper(static_cast<unsigned char>(line[0])) &&
+      std::isalpha(static_cast<unsigned char>(line[1]))) {
+    // A setting line: the settings that the start does not reset begin away
+    // from the example's value.
+    state.windowLeft = 2;
+    state.windowRight = 79;
+    state.windowTop = 2;
+    state.windowBottom = 24;
+    state.commandDisk = 'D';
+    state.hotkeyName = "NONE";
+    state.hotkeyCode = 0;
+  }
+  Start(line);
+  check->second(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, DocsExamplesTest, ::testing::ValuesIn(ExampleLines(GuidePath())));
+
+TEST(DocsExamples, TheGuideShowsEveryExampleThisTestKnows) {
+  std::vector<std::string> lines = ExampleLines(GuidePath());
+  EXPECT_GE(lines.size(), 20u) << "the guide's example tables were not found";
+  for (const auto& [line, check] : Examples())
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+        << line << " is no longer in the guide";
+}
+
+}  // namespace
+}  // namespace tavik::runtime
