@@ -8,6 +8,7 @@
 #include "editor/core/edit_loop.h"
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_text.h"
+#include "editor/core/moves.h"
 #include "editor/core/text_buffer.h"
 #include "platform/text.h"
 
@@ -157,7 +158,11 @@ bool ChooseFile(EditorState& state, Platform& platform) {
     }
     ShowStatusLine(state, platform);
     EditText(state, platform);
-    if (state.lastKey == 28) SaveText(state, platform);
+    // A save that was refused goes back to editing, from the top of the text.
+    while (state.lastKey == 28 && SaveText(state, platform) == SaveOutcome::kRefused) {
+      DrawLines(state, platform, 1);
+      EditText(state, platform);
+    }
     if (state.textFileOpen) platform.files.Close(state.textFile);
     state.textFileOpen = false;
     return false;

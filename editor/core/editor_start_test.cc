@@ -6,6 +6,7 @@
 
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_test_fixture.h"
+#include "platform/testing/small_filesystem.h"
 
 namespace tavik::editor {
 namespace {
@@ -206,6 +207,33 @@ TEST_F(FileLoopTest, EditTypeAndSave) {
   Keys().Type("MENU.MNU\rX").Extended(scan::kF6).Type("Y").Type("Y");
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(test.ReadFile("MENU.MNU"), "Xne\r\ntwo\r\n");
+}
+
+// A disk of four pages, the old file on one of them, the rest filled and no
+// entry left: the save would need a second page for the file.
+TEST_F(FileLoopTest, ASaveOnAFullDiskIsRefusedAndEditingGoesOn) {
+  SmallFilesystem small(test.Root() + "/SMALL", "size=16k,nr_inodes=3");
+  if (!small.Mounted()) GTEST_SKIP() << small.Reason();
+  std::string old;
+  for (int i = 0; i < 292; ++i)
+    old += "old line " + std::string(3 - DecimalText(i).size(), '0') + DecimalText(i) + "\r\n";
+  ASSERT_EQ(old.size(), 4088u);
+  test.WriteFile("SMALL/OLD.TXT", old);
+  ASSERT_TRUE(FillFilesystem(test.Root() + "/SMALL/FILL"));
+
+  Keys().Type("SMALL\\OLD.TXT\r").Type(std::string(60, 'X'));
+  Keys().Extended(scan::kF6).Type("Y").Type("Y");
+  // Refused twice, the text still there to edit; then left without saving.
+  Keys().Type("Y").Extended(scan::kF6).Type("Y").Type("Y");
+  Keys().Key(27).Type("Y");
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), old);
+  int refusals = 0;
+  for (const std::string& shown : watchingClock.shown)
+    refusals += shown == "OLD.TXT cannot be written -- the disk is full";
+  EXPECT_EQ(refusals, 2);
+  EXPECT_EQ(LineAt(1), "Y" + std::string(59, 'X'));
+  EXPECT_EQ(Row(25), "File to edit (ESC=exit):");
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ struct EditorState {
   bool textFileOpen = false;
   // The file read last ended its lines with LF alone, so saving keeps LF.
   bool lfLineEnds = false;
+  // The file read last had lines longer than a line holds, cut in the
+  // buffer: saving over it asks first. Empty when none were cut.
+  Text<80> cutFileName;
 
   // Screen and status row.
   bool printerEcho = false;

@@ -12,6 +12,7 @@
 #include "editor/core/edit_loop.h"
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_text.h"
+#include "platform/dos_error.h"
 #include "platform/text.h"
 #include "platform/text_reader.h"
 
@@ -73,6 +74,39 @@ int WriteReplacement(Platform& platform, std::string_view name, std::string_view
   return platform.files.Close(handle);
 }
 
+// A file name is typed in letters, as in the other prompts for names.
+std::string AskNewName(EditorState& state, Platform& platform) {
+  bool graphics = state.graphicsMode;
+  state.graphicsMode = false;
+  std::string answer =
+      AskAnswer(state, platform, "Name of file to which text is to be saved: ", 44, 14);
+  state.graphicsMode = graphics;
+  return answer;
+}
+
+void CannotBeWritten(EditorState& state, Platform& platform, const std::string& name, int error) {
+  platform.screen.WriteChar(7);
+  ShowStatus(
+      state, platform,
+      name + " cannot be written " + (error == dos::kDiskFull ? "-- the disk is full " : ""));
+  platform.clock.Delay(3000);
+}
+
+// Lines longer than a line holds lose their ends when the text is saved:
+// said before editing starts, with Esc to leave the file untouched.
+uint8_t AskAboutLongLines(EditorState& state, Platform& platform, int count) {
+  platform.screen.WriteChar(7);
+  std::string lines = count == 1 ? "1 line is" : DecimalText(count) + " lines are";
+  ShowStatus(state, platform,
+             lines + " too long -- saving cuts them to 79 unless you press ESC now ");
+  AskChoice(state, platform, 13, 27, 0, 0, 0);
+  platform.screen.GotoXY(1, kStatusRow);
+  platform.screen.ClearToEndOfLine();
+  if (state.lastKey == 27) return 'N';
+  state.cutFileName = state.fileName;
+  return 'Y';
+}
+
 }  // namespace
 
 int LastTextLine(const EditorState& state, int from) {
@@ -98,9 +132,15 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
     TextReader reader(platform.files, platform.process);
     reader.Attach(state.textFile);
     int n = 1;
+    int longLines = 0;
     while (!reader.AtEnd() && n <= kMaxLines) {
       if (n > kPageHeight) ShowStatus(state, platform, "Reading file line " + DecimalText(n));
-      reader.ReadLine(BufferLine(state, n), kMaxLineLength);
+      std::string line = reader.ReadLine(kMaxLineLength + 1);
+      if (line.size() > kMaxLineLength) {
+        ++longLines;
+        line.resize(kMaxLineLength);
+      }
+      BufferLine(state, n) = line;
       if (n <= kPageHeight) WriteGlyphLine(platform, BufferLine(state, n).View());
       ++n;
     }
@@ -115,14 +155,22 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
       screen.GotoXY(1, kStatusRow);
       screen.ClearToEndOfLine();
     }
+    state.cutFileName.Clear();
+    if (answer == 'Y' && longLines > 0) answer = AskAboutLongLines(state, platform, longLines);
   } else {
     ShowStatus(state, platform, "Cannot find " + state.fileName.Str() + " -- open it? ");
     AskChoice(state, platform, 'Y', 'N', 13, 28, 27);
     answer = state.lastKey;
     if (answer == 'Y') {
+      // A name that cannot be made (a device, a FIFO, a directory that may
+      // not be written) is answered in words: back to the file prompt.
       FileHandle handle = -1;
-      Fatal(platform, platform.files.Create(state.fileName.View(), handle), "LoadText create");
-      Fatal(platform, platform.files.Close(handle), "LoadText close");
+      if (platform.files.Create(state.fileName.View(), handle) != 0) {
+        CannotBeWritten(state, platform, state.fileName.Str(), 0);
+        answer = 'N';
+      } else {
+        Fatal(platform, platform.files.Close(handle), "LoadText close");
+      }
     }
   }
   if (answer == 'N') {
@@ -134,28 +182,42 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
   return answer;
 }
 
-void SaveText(EditorState& state, Platform& platform) {
+SaveOutcome SaveText(EditorState& state, Platform& platform) {
   if (state.nameWithoutDrive != "X--TALLY.XTF") {
     ShowStatus(state, platform, "Save as " + state.fileName.Str() + "? ");
     AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
     if (state.lastKey == 'N') {
-      // A file name is typed in letters, as in the other prompts for names.
-      bool graphics = state.graphicsMode;
-      state.graphicsMode = false;
-      std::string answer =
-          AskAnswer(state, platform, "Name of file to which text is to be saved: ", 44, 14);
-      state.graphicsMode = graphics;
+      std::string answer = AskNewName(state, platform);
       if (answer.empty()) {
         state.lastKey = 'N';
-        return;
+        return SaveOutcome::kNotSaved;
+      }
+      state.fileName = UpperCaseText(answer);
+    }
+  }
+  if (!state.cutFileName.Empty() && state.fileName == state.cutFileName) {
+    ShowStatus(state, platform,
+               "Long lines of " + state.fileName.Str() + " were cut -- save over it? ");
+    AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
+    if (state.lastKey == 'N') {
+      std::string answer = AskNewName(state, platform);
+      if (answer.empty()) {
+        state.lastKey = 'N';
+        return SaveOutcome::kNotSaved;
       }
       state.fileName = UpperCaseText(answer);
     }
   }
   std::string text = SavedText(state, &platform);
   const char* step = "";
-  int error = WriteReplacement(platform, state.fileName.View(), text, step);
-  if (error != 0) platform.process.RuntimeError(error, "SaveText");
+  // A failed save leaves the old file whole (a replacement is abandoned, a
+  // file written in place is touched only once its space is reserved): it is
+  // answered in words, and editing goes on with the text as it was.
+  if (int error = WriteReplacement(platform, state.fileName.View(), text, step); error != 0) {
+    CannotBeWritten(state, platform, state.fileName.Str(), error);
+    return SaveOutcome::kRefused;
+  }
+  if (state.fileName == state.cutFileName) state.cutFileName.Clear();
   if (LastTextLine(state) == 0)
     Fatal(platform, platform.files.Delete(state.fileName.View()), "SaveText delete");
   std::string_view name = state.fileName.View();
@@ -164,6 +226,7 @@ void SaveText(EditorState& state, Platform& platform) {
     copy += "DUP";
     CopyFile(state, platform, name, copy);
   }
+  return SaveOutcome::kSaved;
 }
 
 void CopyFile(EditorState&, Platform& platform, std::string_view source,

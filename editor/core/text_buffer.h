@@ -10,8 +10,13 @@ namespace tavik::editor {
 
 // Reads `fileName`; returns 'Y' when the text is ready for editing.
 uint8_t LoadText(EditorState& state, Platform& platform);
+enum class SaveOutcome {
+  kSaved,
+  kNotSaved,  // the user gave no name to save under
+  kRefused,   // the file could not be written; it is as it was, and so is the text
+};
 // The save command.
-void SaveText(EditorState& state, Platform& platform);
+SaveOutcome SaveText(EditorState& state, Platform& platform);
 void CopyFile(EditorState& state, Platform& platform, std::string_view source,
               std::string_view destination);
 // After a lost terminal: writes the buffer as the save would, to the file's

@@ -34,13 +34,11 @@ TEST_F(LoadTextTest, LineEndsCutsAndCtrlZ) {
     std::vector<std::string> lines;
     bool lfEnds;
   };
-  std::string longLine(100, 'x');
   std::vector<Case> cases = {
       {"AB\r\nCD\r\n", {"AB", "CD", ""}, false},
       {"AB\nCD\n", {"AB", "CD", ""}, true},  // LF alone ends a line
       {"AB\rCD", {"AB", "CD", ""}, false},
       {"AB\r\n\r\nCD", {"AB", "", "CD"}, false},
-      {longLine + "\r\nnext\r\n", {std::string(79, 'x'), "next", ""}, false},
       {"AB\r\nCD\x1A"
        "EF\r\nGH\r\n",
        {"AB", "CD", ""},
@@ -92,6 +90,52 @@ TEST_F(LoadTextTest, TooBigWarningAndWhatIsKept) {
   EXPECT_EQ(Load(NumberedLines(700)), 'Y');
   EXPECT_EQ(LineAt(1), "line 1");
   EXPECT_EQ(LineAt(638), "line 638");
+}
+
+// Cutting a line loses its end for good once the text is saved: the editor
+// says so, and asks again before the cut text goes over the file.
+TEST_F(LoadTextTest, LongLinesAreToldAndSavingOverThemAsks) {
+  const std::string text = "short\r\n" + std::string(100, 'x') + "\r\n" + std::string(79, 'y') +
+                           "\r\n" + std::string(80, 'z') + "\r\n";
+  EXPECT_THROW(Load(text), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "2 lines are too long -- saving cuts them to 79 unless you press ESC now");
+  EXPECT_EQ(Bells(), 1u);
+
+  // Esc leaves the file as it is; Enter edits the cut text.
+  Keys().Key(27);
+  EXPECT_EQ(Load(text), 'N');
+  Keys().Key(13);
+  EXPECT_EQ(Load(text), 'Y');
+  EXPECT_EQ(LineAt(2), std::string(79, 'x'));
+  EXPECT_EQ(LineAt(3), std::string(79, 'y'));
+  EXPECT_EQ(LineAt(4), std::string(79, 'z'));
+  EXPECT_EQ(Row(25), "");
+
+  state.nameWithoutDrive = "TEXT.MNU";
+  EXPECT_THROW(Keys().Type("y"); SaveText(state, platform), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "Long lines of TEXT.MNU were cut -- save over it?");
+  EXPECT_EQ(test.ReadFile("TEXT.MNU"), text);
+  // N asks for another name; an empty one saves nothing.
+  Keys().Type("y").Type("n").Type("\r");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kNotSaved);
+  EXPECT_EQ(test.ReadFile("TEXT.MNU"), text);
+  Keys().Type("y").Type("n").Type("whole.mnu\r");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+  EXPECT_EQ(test.ReadFile("TEXT.MNU"), text);
+  EXPECT_EQ(test.ReadFile("WHOLE.MNU").size(), 7u + 3 * 81);
+  // Y writes over it, once: the file has the cut lines from then on.
+  Keys().Type("n").Type("text.mnu\r").Type("y");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+  EXPECT_EQ(test.ReadFile("TEXT.MNU"), test.ReadFile("WHOLE.MNU"));
+  Keys().Type("y");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+
+  // A file without long lines asks nothing more.
+  EXPECT_EQ(Load("short\r\n"), 'Y');
+  EXPECT_EQ(Bells(), 3u);
+  Keys().Type("y");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+  EXPECT_EQ(Load(std::string(79, 'y') + "\n"), 'Y');
 }
 
 TEST_F(LoadTextTest, MissingFileAsksToOpenIt) {
@@ -270,29 +314,31 @@ class FailingFiles : public Files {
   std::size_t allowed_;
 };
 
-TEST_F(SaveTextTest, SaveInterruptedPartWayLeavesTheOldFileWhole) {
+TEST_F(SaveTextTest, AFailedSaveIsRefusedAndTheOldFileStaysWhole) {
   test.WriteFile("MENU.MNU", "old text\r\n");
   FailingFiles failing(*test.disk, 5);
-  Platform broken{test.memory, test.screen, test.keyboard,     test.clock,  failing,
+  Platform broken{test.memory, test.screen, test.keyboard,     watchingClock, failing,
                   *test.disk,  *test.disk,  *test.interpreter, test.process};
   SetText({"new text that does not fit"});
   state.fileName = "MENU.MNU";
   state.nameWithoutDrive = "MENU.MNU";
   Keys().Type("Y");
-  try {
-    SaveText(state, broken);
-    FAIL() << "a failed write must end the editor";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.code, 39);
-    EXPECT_NE(ended.report.find("Runtime error 39 at "), std::string::npos);
-  }
+  EXPECT_EQ(SaveText(state, broken), SaveOutcome::kRefused);
+  EXPECT_EQ(watchingClock.shown.back(), "MENU.MNU cannot be written -- the disk is full");
+  EXPECT_EQ(Bells(), 1u);
   EXPECT_EQ(test.ReadFile("MENU.MNU"), "old text\r\n");
+  EXPECT_EQ(LineAt(1), "new text that does not fit");
   // Nothing is left behind beside it.
   int entries = 0;
   FoundFile found;
   for (int r = test.disk->FindFirst("*.*", 0x06, found); r == 0; r = test.disk->FindNext(found))
     ++entries;
   EXPECT_EQ(entries, 1);
+
+  // A name in a directory that does not exist is refused the same way.
+  Keys().Type("N").Type("nodir\\new.txt\r");
+  EXPECT_EQ(SaveText(state, watched), SaveOutcome::kRefused);
+  EXPECT_EQ(watchingClock.shown.back(), "NODIR\\NEW.TXT cannot be written");
 }
 
 TEST_F(SaveTextTest, RescueCopyAfterALostTerminal) {
@@ -315,15 +361,9 @@ TEST_F(SaveTextTest, RescueCopyAfterALostTerminal) {
 TEST_F(SaveTextTest, AFatalErrorKeepsTheTextInTheRescueCopy) {
   KeepTextOnFatalError(state, platform);
   SetText({"work", "to keep"});
-  // "Save as " answered N and a name in a directory that does not exist.
+  // A name given after "Save as " N, in a directory that does not exist.
   state.fileName = "NODIR\\NEW.TXT";
-  test.keyboard.Type("N").Type("nodir\\new.txt\r");
-  try {
-    SaveText(state, platform);
-    FAIL() << "creating a file in a missing directory is fatal";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.code, 3);
-  }
+  EXPECT_THROW(platform.process.RuntimeError(30, "test"), ProgramEnded);
   EXPECT_EQ(test.ReadFile("TAVIKED.SAV"), "work\r\nto keep\r\n");
 }
 

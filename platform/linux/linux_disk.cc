@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -25,9 +26,13 @@ struct OpenFile {
   Kind kind = Kind::kFile;
   int fd = -1;
   bool replacement = false;
+  // A replacement written over the old file itself: what is written is kept
+  // until the close, which reserves the space before it touches the file.
+  bool inPlace = false;
   std::string temporaryPath;
   std::string targetPath;
-  std::string printed;
+  std::string directoryPath;
+  std::string printed;  // for the printer, or the text of an in-place replacement
 };
 
 // A DOS name taken apart: its drive and the directory names below the drive's root.
@@ -111,6 +116,51 @@ bool IsReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & 0222) == 0;
 }
 
+// Opens a regular file without ever waiting: a FIFO, a device or a socket
+// could block the open or feed reads that never end, so anything but a
+// regular file is refused as a file that may not be opened. Returns 0 or an
+// errno value.
+int OpenRegularFile(const std::string& path, int flags, int& fd) {
+  fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == ENXIO ? EACCES : errno;  // ENXIO: a FIFO nobody reads
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    fd = -1;
+    return EACCES;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return 0;
+}
+
+// Writes the whole text over an open file from its start, but only once the
+// disk has given the space for all of it: the old file stays whole when it
+// cannot. Returns 0 or an errno value.
+int WriteInPlace(int fd, std::string_view text) {
+  if (!text.empty()) {
+    if (int error = posix_fallocate(fd, 0, static_cast<off_t>(text.size())); error != 0)
+      return error;
+  }
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t wrote = pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return errno;
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (ftruncate(fd, static_cast<off_t>(text.size())) != 0) return errno;
+  return fsync(fd) != 0 ? errno : 0;
+}
+
+// A rename is on the disk only once its directory is: synced after every
+// replacement. A directory that cannot be synced has still been changed.
+void SyncDirectory(const std::string& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 }  // namespace
 
 int DosErrorOf(int errnoValue) {
@@ -162,6 +212,7 @@ struct LinuxDisk::State {
   FileHandle nextHandle = 5;
   std::vector<FoundFile> found;
   std::size_t foundNext = 0;
+  std::function<void()> longWorkStep;
 
   // Parses a DOS name; false when its drive is not mapped.
   bool Parse(std::string_view name, DosPath& path) {
@@ -265,7 +316,7 @@ LinuxDisk::LinuxDisk(std::map<char, std::string> drives, Printer& printer, TextS
 LinuxDisk::~LinuxDisk() {
   for (auto& [handle, file] : state_->open) {
     if (file.fd >= 0) close(file.fd);
-    if (file.replacement) unlink(file.temporaryPath.c_str());
+    if (file.replacement && !file.inPlace) unlink(file.temporaryPath.c_str());
   }
 }
 
@@ -355,13 +406,9 @@ int LinuxDisk::Open(std::string_view name, OpenMode mode, FileHandle& handle) {
   std::string linuxPath = state_->Resolve(path);
   if (mode != OpenMode::kRead && IsReadOnlyFile(linuxPath)) return dos::kAccessDenied;
   int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
-  int fd = open(linuxPath.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return state_->MissingError(path, errno);
-  struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    return dos::kAccessDenied;
-  }
+  int fd = -1;
+  if (int error = OpenRegularFile(linuxPath, flags, fd); error != 0)
+    return state_->MissingError(path, error);
   OpenFile file;
   file.fd = fd;
   handle = state_->Add(std::move(file));
@@ -375,8 +422,15 @@ int LinuxDisk::Create(std::string_view name, FileHandle& handle) {
   if (path.parts.empty()) return dos::kAccessDenied;
   std::string linuxPath = state_->Resolve(path);
   if (IsReadOnlyFile(linuxPath)) return dos::kAccessDenied;
-  int fd = open(linuxPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return state_->MissingError(path, errno);
+  int fd = -1;
+  if (int error = OpenRegularFile(linuxPath, O_WRONLY | O_CREAT, fd); error != 0)
+    return state_->MissingError(path, error);
+  // Emptied only once it is known to be a file.
+  if (ftruncate(fd, 0) != 0) {
+    int error = errno;
+    close(fd);
+    return DosErrorOf(error);
+  }
   OpenFile file;
   file.fd = fd;
   handle = state_->Add(std::move(file));
@@ -405,17 +459,27 @@ int LinuxDisk::CreateReplacement(std::string_view name, FileHandle& handle) {
   // The rename would replace a file the user may not write; refuse it as an
   // open for writing would be refused.
   if (exists &&
-      (S_ISDIR(info.st_mode) || (info.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
+      (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
     return dos::kAccessDenied;
   std::string base = target.substr(target.find_last_of('/') + 1).substr(0, 200);
   std::string temporary =
       directory + (directory.back() == '/' ? "" : "/") + "." + base + ".tavik-XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    // A directory where the file may be written but no new name made: the
-    // file is written in place, as DOS would write it.
-    if (exists && (errno == EACCES || errno == EPERM)) return Create(name, handle);
-    return DosErrorOf(errno);
+    // No new name can be made beside the file (a directory the user may not
+    // write, or a disk too full for one more entry): the file is written in
+    // place, once the space for the new text is reserved.
+    int error = errno;
+    if (!exists || (error != EACCES && error != EPERM && error != ENOSPC && error != EDQUOT))
+      return DosErrorOf(error);
+    if ((error = OpenRegularFile(target, O_WRONLY, fd)) != 0) return DosErrorOf(error);
+    OpenFile file;
+    file.fd = fd;
+    file.replacement = true;
+    file.inPlace = true;
+    file.targetPath = target;
+    handle = state_->Add(std::move(file));
+    return dos::kOk;
   }
   if (exists) {
     // Another owner cannot be given away: then the file becomes the user's.
@@ -432,6 +496,7 @@ int LinuxDisk::CreateReplacement(std::string_view name, FileHandle& handle) {
   file.replacement = true;
   file.temporaryPath = temporary;
   file.targetPath = target;
+  file.directoryPath = directory;
   handle = state_->Add(std::move(file));
   return dos::kOk;
 }
@@ -447,12 +512,18 @@ void LinuxDisk::AbandonReplacement(FileHandle handle) {
   auto it = state_->open.find(handle);
   if (it == state_->open.end()) return;
   if (it->second.fd >= 0) close(it->second.fd);
-  if (it->second.replacement) unlink(it->second.temporaryPath.c_str());
+  if (it->second.replacement && !it->second.inPlace) unlink(it->second.temporaryPath.c_str());
   state_->open.erase(it);
+}
+
+void LinuxDisk::SetLongWorkStep(std::function<void()> step) {
+  state_->longWorkStep = std::move(step);
 }
 
 int LinuxDisk::Read(FileHandle handle, std::span<uint8_t> buffer, std::size_t& count) {
   count = 0;
+  // Before the handle is looked up: the step may end the program.
+  if (state_->longWorkStep) state_->longWorkStep();
   auto it = state_->open.find(handle);
   if (it == state_->open.end()) return dos::kInvalidHandle;
   if (it->second.kind != Kind::kFile) return dos::kOk;
@@ -468,6 +539,7 @@ int LinuxDisk::Read(FileHandle handle, std::span<uint8_t> buffer, std::size_t& c
 }
 
 int LinuxDisk::Write(FileHandle handle, std::span<const uint8_t> data) {
+  if (state_->longWorkStep) state_->longWorkStep();
   auto it = state_->open.find(handle);
   if (it == state_->open.end()) return dos::kInvalidHandle;
   OpenFile& file = it->second;
@@ -484,6 +556,10 @@ int LinuxDisk::Write(FileHandle handle, std::span<const uint8_t> data) {
       return dos::kOk;
     case Kind::kFile:
       break;
+  }
+  if (file.inPlace) {
+    file.printed.append(reinterpret_cast<const char*>(data.data()), data.size());
+    return dos::kOk;
   }
   std::size_t done = 0;
   while (done < data.size()) {
@@ -525,12 +601,20 @@ int LinuxDisk::Close(FileHandle handle) {
   }
   if (file.kind != Kind::kFile) return dos::kOk;
   int error = 0;
+  if (file.inPlace) {
+    error = WriteInPlace(file.fd, file.printed);
+    if (close(file.fd) != 0 && error == 0) error = errno;
+    return DosErrorOf(error);
+  }
   if (file.replacement && fsync(file.fd) != 0) error = errno;
   if (close(file.fd) != 0 && error == 0) error = errno;
   if (file.replacement) {
     if (error == 0 && rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0)
       error = errno;
-    if (error != 0) unlink(file.temporaryPath.c_str());
+    if (error != 0)
+      unlink(file.temporaryPath.c_str());
+    else
+      SyncDirectory(file.directoryPath);
   }
   return DosErrorOf(error);
 }

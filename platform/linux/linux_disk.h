@@ -3,9 +3,12 @@
 // TAVIK_DRIVE_<letter> maps further drives. Both "\" and "/" separate
 // directories; a name that does not exist exactly finds the entry that matches
 // it ignoring the case of a-z. Keeps each drive's current directory itself:
-// the process's own working directory is never changed.
+// the process's own working directory is never changed. Only regular files
+// are opened: a Linux device, FIFO or socket is refused at once (access
+// denied), as it could hang an open or a read; CON, PRN, LPT1 and NUL stay devices.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +47,9 @@ class LinuxDisk : public Files, public Directories, public FileFinder {
   // The Linux path of a DOS name as it would be opened (case matched where
   // the entries exist); empty when its drive is not mapped.
   std::string LinuxPathOf(std::string_view dosName);
+  // Called at every read and write of a file, so that long reading,
+  // searching and copying still show the screen and serve a hangup.
+  void SetLongWorkStep(std::function<void()> step);
 
   // Files
   int Open(std::string_view name, OpenMode mode, FileHandle& handle) override;

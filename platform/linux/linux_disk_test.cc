@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/dos_error.h"
+#include "platform/testing/small_filesystem.h"
 #include "platform/testing/test_platform.h"
 
 namespace tavik {
@@ -325,6 +326,79 @@ TEST_F(LinuxDiskTest, AReadOnlyFileIsNeverWritten) {
   EXPECT_EQ(test.ReadFile("LOCKED.TXT"), "keep");
   ASSERT_EQ(Disk().Open("LOCKED.TXT", OpenMode::kRead, handle), 0);
   EXPECT_EQ(Disk().Close(handle), 0);
+}
+
+TEST_F(LinuxDiskTest, OnlyRegularFilesAreOpened) {
+  const std::string root = test.Root();
+  ASSERT_EQ(symlink("/dev/zero", (root + "/ZERO.HLP").c_str()), 0);
+  ASSERT_EQ(mkfifo((root + "/PIPE.HLP").c_str(), 0644), 0);
+  // Each would hang: /dev/zero's reads never end, a FIFO's open waits for a writer.
+  for (const char* name : {"zero.hlp", "PIPE.HLP"}) {
+    FileHandle handle = -1;
+    EXPECT_EQ(Disk().Open(name, OpenMode::kRead, handle), dos::kAccessDenied) << name;
+    EXPECT_EQ(Disk().Open(name, OpenMode::kWrite, handle), dos::kAccessDenied) << name;
+    EXPECT_EQ(Disk().Create(name, handle), dos::kAccessDenied) << name;
+    EXPECT_EQ(Disk().CreateReplacement(name, handle), dos::kAccessDenied) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(root + "/PIPE.HLP"));
+  EXPECT_EQ(fs::read_symlink(root + "/ZERO.HLP"), "/dev/zero");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"PIPE.HLP", "ZERO.HLP"}));
+  FileHandle nul = -1;
+  ASSERT_EQ(Disk().Open("NUL", OpenMode::kRead, nul), 0);
+  EXPECT_EQ(Disk().Close(nul), 0);
+}
+
+TEST_F(LinuxDiskTest, ReadingAndWritingCallTheLongWorkStep) {
+  test.WriteFile("BIG.TXT", std::string(3000, 'x'));
+  int steps = 0;
+  Disk().SetLongWorkStep([&steps] { ++steps; });
+  FileHandle handle = -1;
+  ASSERT_EQ(Disk().Open("BIG.TXT", OpenMode::kRead, handle), 0);
+  uint8_t buffer[512];
+  std::size_t count = 1;
+  while (count > 0) ASSERT_EQ(Disk().Read(handle, buffer, count), 0);
+  EXPECT_EQ(steps, 7);  // six parts and the end
+  EXPECT_EQ(Disk().Close(handle), 0);
+  EXPECT_EQ(WriteThrough("OUT.TXT", "x"), 0);
+  EXPECT_EQ(steps, 8);
+}
+
+// The save that must not cut the old file: a disk of four pages and four
+// entries, the old file on two of them, the rest filled.
+TEST_F(LinuxDiskTest, AFullDiskLeavesTheOldFileWhole) {
+  SmallFilesystem small(test.Root() + "/SMALL", "size=16k,nr_inodes=4");
+  if (!small.Mounted()) GTEST_SKIP() << small.Reason();
+  std::string old;
+  for (int i = 0; old.size() < 4106; ++i) old += "old line " + std::to_string(i) + "\r\n";
+  old.resize(4106);
+  test.WriteFile("SMALL/OLD.TXT", old);
+  ASSERT_TRUE(FillFilesystem(test.Root() + "/SMALL/FILL"));
+  auto save = [this](std::string_view text) {
+    FileHandle handle = -1;
+    int error = Disk().CreateReplacement("SMALL\\OLD.TXT", handle);
+    if (error != 0) return error;
+    if ((error = Disk().Write(handle, text)) != 0) {
+      Disk().AbandonReplacement(handle);
+      return error;
+    }
+    return Disk().Close(handle);
+  };
+  // A replacement can be made beside it, but its text finds no room.
+  EXPECT_EQ(save(std::string(5000, 'n')), dos::kDiskFull);
+  EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), old);
+  EXPECT_EQ(Entries("SMALL"), (std::set<std::string>{"FILL", "OLD.TXT"}));
+
+  // With no entry left the file is written in place, and only when the
+  // space for the whole new text could be reserved first.
+  test.WriteFile("SMALL/LAST", "");
+  EXPECT_EQ(save(std::string(9000, 'n')), dos::kDiskFull);
+  EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), old);
+  std::string fits(8000, 'f');
+  EXPECT_EQ(save(fits), 0);
+  EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), fits);
+  EXPECT_EQ(save("short\r\n"), 0);
+  EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), "short\r\n");
+  EXPECT_EQ(Entries("SMALL"), (std::set<std::string>{"FILL", "LAST", "OLD.TXT"}));
 }
 
 TEST(DosErrorOf, MapsErrnoValues) {

@@ -209,10 +209,13 @@ int LinuxInterpreter::Execute(const ExecRequest& request) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return dos::kNotEnoughMemory;
 
-  handoff_.Suspend();
   int result = dos::kOk;
   {
+    // Ignored before the terminal leaves raw mode and until it is back in
+    // it: while it is in its normal mode its Ctrl-C and Ctrl-\ reach this
+    // program too, and must end only the child.
     SignalsIgnored ignored;
+    handoff_.Suspend();
     pid_t child = fork();
     if (child == 0) {
       close(report[0]);
@@ -233,8 +236,8 @@ int LinuxInterpreter::Execute(const ExecRequest& request) {
       }
     }
     close(report[0]);
+    handoff_.Resume();
   }
-  handoff_.Resume();
   return result;
 }
 

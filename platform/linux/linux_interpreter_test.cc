@@ -19,11 +19,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Records the calls, and whether Ctrl-C and Ctrl-\ would reach the program
+// while the terminal changes mode.
 class CountingHandoff : public TerminalHandoff {
  public:
-  void Suspend() override { calls += "suspend "; }
-  void Resume() override { calls += "resume "; }
+  void Suspend() override {
+    calls += "suspend ";
+    signalsIgnoredAtEachCall.push_back(SignalsIgnored());
+  }
+  void Resume() override {
+    calls += "resume ";
+    signalsIgnoredAtEachCall.push_back(SignalsIgnored());
+  }
   std::string calls;
+  std::vector<bool> signalsIgnoredAtEachCall;
+
+ private:
+  static bool SignalsIgnored() {
+    struct sigaction interrupt {
+    }, quit{};
+    sigaction(SIGINT, nullptr, &interrupt);
+    sigaction(SIGQUIT, nullptr, &quit);
+    return interrupt.sa_handler == SIG_IGN && quit.sa_handler == SIG_IGN;
+  }
 };
 
 class LinuxInterpreterTest : public ::testing::Test {
@@ -155,6 +173,9 @@ TEST_F(LinuxInterpreterTest, CtrlCReachesTheChildButNotTheProgram) {
   struct sigaction after {};
   sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);  // the program's handling is back
+  // The terminal is in its normal mode, where its keys send these signals,
+  // only while they are ignored.
+  EXPECT_EQ(handoff.signalsIgnoredAtEachCall, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

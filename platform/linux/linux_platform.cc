@@ -45,6 +45,9 @@ struct LinuxPlatform::Parts {
     terminal = std::make_unique<Terminal>(memory, options);
     clock = std::make_unique<LinuxClock>(*terminal);
     disk = std::make_unique<LinuxDisk>(LinuxDisk::DrivesFromEnvironment(), printer, &screen);
+    // Long reading and copying still show the screen and serve a hangup.
+    Terminal* front = terminal.get();
+    disk->SetLongWorkStep([front] { front->PresentIfDue(); });
     // A starting directory that no drive holds leaves C:\ current.
     disk->SetCurrentFromLinuxPath(StartingDirectory());
     interpreter = std::make_unique<LinuxInterpreter>(*disk, *terminal,

@@ -100,8 +100,8 @@ void OnContinue(int) {
   Wake();
 }
 
-// Crash signals and SIGINT/SIGQUIT from outside: put the terminal back, then
-// let the signal do what it does by default.
+// Crash signals: put the terminal back, then let the signal do what it does
+// by default.
 void OnFatal(int signal) {
   RestoreFromSignal();
   struct sigaction action {};
@@ -123,7 +123,12 @@ void OnStop(int) {
 
 void AtExit() { RestoreFromSignal(); }
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals from outside that end a program (in raw mode no key sends
+// one): served as a hangup at the next wait or long-work step, so that the
+// editor can keep its text first.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGXCPU, SIGPWR};
 
 void Install(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -376,8 +381,7 @@ bool Terminal::Start() {
   g_signals.hangup = 0;
   g_signals.continued = 0;
   Install(SIGWINCH, OnResize);
-  Install(SIGTERM, OnHangup);
-  Install(SIGHUP, OnHangup);
+  for (int signal : kEndingSignals) Install(signal, OnHangup);
   Install(SIGCONT, OnContinue);
   Install(SIGTSTP, OnStop);
   for (int signal : kFatalSignals) Install(signal, OnFatal);
@@ -404,7 +408,8 @@ void Terminal::Restore() {
     tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
   }
   g_signals.rawActive = 0;
-  for (int signal : {SIGWINCH, SIGTERM, SIGHUP, SIGCONT, SIGTSTP}) Install(signal, SIG_DFL);
+  for (int signal : {SIGWINCH, SIGCONT, SIGTSTP}) Install(signal, SIG_DFL);
+  for (int signal : kEndingSignals) Install(signal, SIG_DFL);
   for (int signal : kFatalSignals) Install(signal, SIG_DFL);
   s.started = false;
   s.suspended = false;

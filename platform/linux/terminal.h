@@ -50,8 +50,9 @@ class Terminal : public Keyboard, public TerminalHandoff {
   // meanwhile are kept, and a resize or hangup is served.
   void Sleep(int milliseconds);
 
-  // Called, outside any signal handler, when SIGTERM or SIGHUP has arrived
-  // (or the terminal has gone); the default puts the terminal back and ends
+  // Called, outside any signal handler, when a signal that ends the program
+  // has arrived (SIGTERM, SIGHUP, SIGINT, SIGQUIT and the like from outside)
+  // or the terminal has gone; the default puts the terminal back and ends
   // the program by the signal. The editor writes its buffer first.
   void SetHangupHandler(std::function<void(int signal)> handler);
 

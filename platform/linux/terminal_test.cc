@@ -165,6 +165,15 @@ TEST_F(TerminalTest, HangupIsServedAtTheNextWait) {
   raise(SIGHUP);
   terminal_->KeyPressed();
   EXPECT_EQ(served, SIGHUP);
+  // Ctrl-C and Ctrl-\ from outside end the program too, and so are served
+  // the same way: the editor keeps its text first.
+  for (int signal : {SIGINT, SIGQUIT, SIGUSR1}) {
+    served = 0;
+    raise(signal);
+    EXPECT_EQ(served, 0);
+    terminal_->PresentIfDue();
+    EXPECT_EQ(served, signal);
+  }
 }
 
 TEST_F(TerminalTest, SmallTerminalShowsAHintAndGrowingRepaints) {

@@ -1,6 +1,7 @@
 // The password gate.
 #include "runtime/core/password_gate.h"
 
+#include <algorithm>
 #include <string>
 
 #include "runtime/core/menu_loader.h"
@@ -10,31 +11,52 @@
 
 namespace tavik::runtime {
 
+namespace {
+
+// The answer is cut as the Part's 12 characters, or to the longest password
+// of the file when that is longer: a longer password can then be typed.
+constexpr std::size_t kShortestCut = 12;
+
+bool IsPasswordLine(std::string_view text) { return !text.empty() && text[0] == '#'; }
+
+bool HasLevelSuffix(std::string_view text) {
+  return text.size() > 4 && text[text.size() - 4] == '(' && text.back() == ')';
+}
+
+// The password of a password line: without the "#", the level suffix and
+// the blanks at its end.
+std::string PasswordOf(std::string_view text) {
+  std::string password(HasLevelSuffix(text) ? text.substr(1, text.size() - 5) : text.substr(1));
+  while (!password.empty() && password.back() == ' ') password.pop_back();
+  return password;
+}
+
+std::size_t AnswerCut(const RuntimeState& state) {
+  std::size_t cut = kShortestCut;
+  for (const MenuItem& item : state.items)
+    if (IsPasswordLine(item.text.View())) cut = std::max(cut, PasswordOf(item.text.View()).size());
+  return std::min(cut, kMaxLineLength);
+}
+
+}  // namespace
+
 bool AskPassword(RuntimeState& state, Platform& platform) {
   ShowPrompt(state, platform, " Password: ");
   state.echoInput = false;
-  state.typedPassword = InputLine(state, platform);
+  state.typedPassword = InputLine(state, platform).substr(0, AnswerCut(state));
   state.echoInput = true;
   state.passwordKey = UpperCaseText(state.typedPassword);
   bool atTop = state.currentMenu == state.topMenu;
   bool matched = false;
   for (const MenuItem& item : state.items) {
     std::string_view text = item.text.View();
-    if (text.empty() || text[0] != '#') continue;
+    if (!IsPasswordLine(text)) continue;
     // Each line carries its own level: one without a suffix gives 0, so it can
     // never inherit the level of a line read before it. A sub-menu's password
     // opens the sub-menu only and leaves the level as it is.
     int level = atTop ? 0 : state.userLevel;
-    std::string password;
-    int suffix = LevelSuffix(text);
-    if (text.size() > 4 && text[text.size() - 4] == '(' && text.back() == ')') {
-      password = std::string(text.substr(1, text.size() - 5));
-      if (atTop) level = suffix;
-    } else {
-      password = std::string(text.substr(1));
-    }
-    while (!password.empty() && password.back() == ' ') password.pop_back();
-    if (password == state.passwordKey.View()) {
+    if (atTop && HasLevelSuffix(text)) level = LevelSuffix(text);
+    if (PasswordOf(text) == state.passwordKey.View()) {
       state.userLevel = level;
       matched = true;
     }

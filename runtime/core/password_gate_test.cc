@@ -32,8 +32,15 @@ TEST_F(PasswordGateTest, MatchesAndLevels) {
        0},  // a line without a suffix never takes another's level
       {{"#KEY  (05)"}, "key", true, 5},
       {{"#KEY  (05)"}, "key  ", false, 100},
-      {{"#THIRTEENCHARS"}, "thirteenchars", false, 100},
       {{"#TWELVECHARS"}, "twelvechars", true, 0},
+      // A longer password can be typed whole; the answer is cut to the
+      // longest password of the file, and to 12 while none is longer.
+      {{"#CORRECTHORSEBATTERY"}, "correcthorsebattery", true, 0},
+      {{"#CORRECTHORSEBATTERY"}, "correcthorsebatter", false, 100},
+      {{"#CORRECTHORSEBATTERY"}, "correcthorsebatteryXY", true, 0},
+      {{"#AAAAAAAAAAAAAAAAAAAAAAAAAAAA"}, std::string(28, 'a'), true, 0},
+      {{"#CORRECTHORSEBATTERY (07)", "#SHORT"}, "correcthorsebattery", true, 7},
+      {{"#CORRECTHORSEBATTERY", "#ELEVENCHARS"}, "elevenchars", true, 0},
       {{"#   "}, "", true, 0},
   };
   for (const GateCase& c : cases) {

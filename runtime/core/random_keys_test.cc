@@ -137,7 +137,8 @@ std::vector<MenuSet> MenuSets() {
       {"context help", Screen(24) + "=PRINTING\r\n=HUNDRED\r\n" + std::string(kItems)},
       {"30-character texts", Screen(24) + "A=" + std::string(26, 'A') + ".HLP\r\nB>" +
                                  std::string(29, 'b') + "?\r\nC=" + std::string(26, 'C') +
-                                 ".MNU\r\n#" + std::string(29, 'x') + "\r\n"},
+                                 // a password no phrase or random key types
+                                 ".MNU\r\n#" + std::string(29, 'j') + "\r\n"},
   };
   for (const auto& [name, menu] : shapes) {
     std::string file = menu;

@@ -137,8 +137,9 @@ struct RuntimeState {
   Text<20> searchKey;
 
   // Passwords and access level.
-  Text<12> typedPassword;
-  Text<12> passwordKey;
+  // The answer, cut to 12 characters or to the longest password of the file.
+  Text<79> typedPassword;
+  Text<79> passwordKey;
   int userLevel = kNoLevel;
 
   // Times of day as HHMM; 2400 added for the next day.
