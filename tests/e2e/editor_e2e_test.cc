@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -243,19 +245,24 @@ TEST_F(EditorE2eTest, F1FindsTheHelpFileInTheHelpDirectory) {
   EXPECT_EQ(editor.Row(25), StatusLine(1, 1));
 }
 
-TEST_F(EditorE2eTest, AHangupKeepsTheTextInASavCopy) {
-  dir.Write("NOTES.TXT", "first\nsecond\n");
-  auto editor = Start({"NOTES.TXT"});
-  ASSERT_TRUE(editor->WaitForText("NOTES.TXT  Line 1  Col 1"));
-  editor->SendText("new ");
-  ASSERT_TRUE(editor->WaitForText("Col 5"));
-  editor->Signal(SIGHUP);
-  EXPECT_EQ(editor->WaitForExit(), 128 + SIGHUP);
-  for (int i = 0; i < 200 && !dir.Read("NOTES.TXT.SAV"); ++i)
-    std::this_thread::sleep_for(milliseconds(10));
-  ASSERT_TRUE(dir.Read("NOTES.TXT.SAV").has_value());
-  EXPECT_EQ(*dir.Read("NOTES.TXT.SAV"), "new t\nsecond\n");
-  EXPECT_EQ(*dir.Read("NOTES.TXT"), "first\nsecond\n");
+// Every signal from outside that ends the editor keeps the text first.
+TEST_F(EditorE2eTest, AHangupOrAnInterruptKeepsTheTextInASavCopy) {
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    dir.Write("NOTES.TXT", "first\nsecond\n");
+    std::filesystem::remove(dir.Path() + "/NOTES.TXT.SAV");
+    auto editor = Start({"NOTES.TXT"});
+    ASSERT_TRUE(editor->WaitForText("NOTES.TXT  Line 1  Col 1"));
+    editor->SendText("new ");
+    ASSERT_TRUE(editor->WaitForText("Col 5"));
+    editor->Signal(signal);
+    EXPECT_EQ(editor->WaitForExit(), 128 + signal);
+    for (int i = 0; i < 200 && !dir.Read("NOTES.TXT.SAV"); ++i)
+      std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_TRUE(dir.Read("NOTES.TXT.SAV").has_value());
+    EXPECT_EQ(*dir.Read("NOTES.TXT.SAV"), "new t\nsecond\n");
+    EXPECT_EQ(*dir.Read("NOTES.TXT"), "first\nsecond\n");
+  }
 }
 
 }  // namespace

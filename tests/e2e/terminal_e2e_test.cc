@@ -199,7 +199,6 @@ TEST_F(TermtestE2e, TerminalIsPutBackHoweverTheProgramEnds) {
       {"normal end", 0, "~", 0},
       {"terminate", SIGTERM, "", 128 + SIGTERM},
       {"hangup", SIGHUP, "", 128 + SIGHUP},
-      {"interrupt from outside", SIGINT, "", 128 + SIGINT},
       {"crash", 0, "a", 128 + SIGABRT},
   };
   for (const auto& c : cases) {

@@ -154,9 +154,12 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
   if (!delayScaleGiven) argv.push_back("TAVIK_DELAY_SCALE=0.01");
   // The inner shell records the program's pid and becomes the program; the
   // outer one records the terminal's mode and the exit code, then keeps the
-  // pane open as the program left it.
+  // pane open as the program left it. All share the terminal's process
+  // group, so the outer shell catches Ctrl-C and Ctrl-\ (typed while the
+  // program has handed the terminal to a child) and lives on, as a user's
+  // shell would; the program gets them with their default handling.
   argv.insert(argv.end(), {"sh", "-c",
-                           "d=$0; sh -c 'echo $$ >\"$0\"; exec \"$@\"' \"$d/pid\" \"$@\"; c=$?; "
+                           "trap : INT QUIT; d=$0; sh -c 'echo $$ >\"$0\"; exec \"$@\"' \"$d/pid\" \"$@\"; c=$?; "
                            "stty -a >\"$d/stty\" 2>&1; echo $c >\"$d/exit\"; exec sleep 86400",
                            directory_});
   argv.insert(argv.end(), command.begin(), command.end());
