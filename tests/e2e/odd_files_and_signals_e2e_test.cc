@@ -39,7 +39,8 @@ bool HasWord(const std::string& sttyOutput, const std::string& word) {
   while (std::chrono::steady_clock::now() < deadline) {
     if (int pid = session.ProgramPid(); pid > 0) {
       std::error_code error;
-      for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+      for (const auto& entry :
+           fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
         if (fs::read_symlink(entry.path(), error).filename() == name)
           return ::testing::AssertionSuccess();
     }
@@ -51,7 +52,8 @@ bool HasWord(const std::string& sttyOutput, const std::string& word) {
 class OddFilesE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir.Write("MENU.MNU", MenuFile("Odd files menu", "Z=ZERO.HLP\r\nF=PIPE.HLP\r\nA=ABOUT.HLP\r\n"));
+    dir.Write("MENU.MNU",
+              MenuFile("Odd files menu", "Z=ZERO.HLP\r\nF=PIPE.HLP\r\nA=ABOUT.HLP\r\n"));
     dir.Write("ABOUT.HLP", "about line 1\r\n");
     ASSERT_EQ(symlink("/dev/zero", (dir.Path() + "/ZERO.HLP").c_str()), 0);
     ASSERT_EQ(mkfifo((dir.Path() + "/PIPE.HLP").c_str(), 0644), 0);
@@ -146,8 +148,9 @@ TEST_F(OddFilesE2e, ATerminationEndsALongReadAtOnceWithTheTerminalBack) {
 class KioskE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir.Write("MENU.MNU", MenuFile("Kiosk menu", "Q>sh QUICK.BAT\r\nS>sh SLEEPY.BAT\r\n"
-                                                 "NO-ALT-X\r\nNO-ALT-D\r\n"));
+    dir.Write("MENU.MNU", MenuFile("Kiosk menu",
+                                   "Q>sh QUICK.BAT\r\nS>sh SLEEPY.BAT\r\n"
+                                   "NO-ALT-X\r\nNO-ALT-D\r\n"));
     dir.Write("QUICK.BAT", "exec sleep 0.01\n");
     dir.Write("SLEEPY.BAT", "echo child running; exec sleep 600\n");
     session = std::make_unique<TmuxSession>(

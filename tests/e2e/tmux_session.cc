@@ -158,10 +158,12 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
   // group, so the outer shell catches Ctrl-C and Ctrl-\ (typed while the
   // program has handed the terminal to a child) and lives on, as a user's
   // shell would; the program gets them with their default handling.
-  argv.insert(argv.end(), {"sh", "-c",
-                           "trap : INT QUIT; d=$0; sh -c 'echo $$ >\"$0\"; exec \"$@\"' \"$d/pid\" \"$@\"; c=$?; "
-                           "stty -a >\"$d/stty\" 2>&1; echo $c >\"$d/exit\"; exec sleep 86400",
-                           directory_});
+  argv.insert(
+      argv.end(),
+      {"sh", "-c",
+       "trap : INT QUIT; d=$0; sh -c 'echo $$ >\"$0\"; exec \"$@\"' \"$d/pid\" \"$@\"; c=$?; "
+       "stty -a >\"$d/stty\" 2>&1; echo $c >\"$d/exit\"; exec sleep 86400",
+       directory_});
   argv.insert(argv.end(), command.begin(), command.end());
 
   // No status line, so the program has the whole pane from its start.
