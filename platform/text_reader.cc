@@ -15,6 +15,15 @@ TextReader::TextReader(Files& files, Process& process)
     : files_(files), process_(process), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize)) {}
 
 void TextReader::Attach(FileHandle handle) {
+  Attach(handle, TextEncoding::kCp437);
+  encoding_ = Detect();
+  if (encoding_ == TextEncoding::kUtf8WithBom && blockStart_ == 0) {
+    textStart_ = static_cast<int64_t>(kUtf8Bom.size());
+    Seek(textStart_);
+  }
+}
+
+void TextReader::Attach(FileHandle handle, TextEncoding encoding) {
   handle_ = handle;
   attached_ = true;
   int64_t position = 0;
@@ -23,6 +32,31 @@ void TextReader::Attach(FileHandle handle) {
   endOfFile_ = false;
   nextLine_ = 1;
   endedByLf_ = endedByCr_ = 0;
+  encoding_ = encoding;
+  textStart_ = 0;
+  if (encoding == TextEncoding::kUtf8WithBom && position == 0) {
+    textStart_ = static_cast<int64_t>(kUtf8Bom.size());
+    Seek(textStart_);
+  }
+}
+
+// Reads the rest of the file through once (the detector stops at the first
+// byte that settles it) and goes back to where the reading starts. A handle
+// that cannot seek back is read as code page 437, as it comes.
+TextEncoding TextReader::Detect() {
+  int64_t start = blockStart_;
+  int64_t position = 0;
+  if (files_.Seek(handle_, start, SeekFrom::kStart, position) != 0) return TextEncoding::kCp437;
+  EncodingDetector detector;
+  while (!detector.Decided()) {
+    std::size_t count = 0;
+    int error = files_.Read(handle_, std::span(buffer_.get(), kBlockSize), count);
+    if (error != 0) process_.RuntimeError(error, "ReadLine");
+    if (count == 0) break;
+    detector.Add(std::span<const uint8_t>(buffer_.get(), count));
+  }
+  Seek(start);
+  return detector.Result();
 }
 
 void TextReader::Detach() {
@@ -97,7 +131,12 @@ bool TextReader::AtEnd() {
 }
 
 std::string_view TextReader::ReadLineView(std::size_t cut) {
+  cut_ = false;
+  raw_ = {};
   if (AtEnd()) return {};
+  const bool utf8 = IsUtf8(encoding_);
+  // A UTF-8 character is up to four bytes; a cut in characters keeps that many.
+  const std::size_t cutBytes = utf8 && cut > 0 ? cut * 4 + 3 : cut;
   bool holding = false;
   held_.clear();
   std::size_t stop = NextStop(position_);
@@ -113,7 +152,7 @@ std::string_view TextReader::ReadLineView(std::size_t cut) {
       stops_.fill(-1);
     } else if (filled_ == kBlockSize) {
       // A line longer than the buffer: its start is kept, the rest read past.
-      Hold(0, stop, cut);
+      Hold(0, stop, cutBytes);
       holding = true;
       std::size_t kept = filled_ - stop;  // the CR at the edge, or nothing
       std::memmove(buffer_.get(), buffer_.get() + stop, kept);
@@ -127,7 +166,7 @@ std::string_view TextReader::ReadLineView(std::size_t cut) {
   }
   std::string_view line;
   if (holding) {
-    Hold(position_, stop, cut);
+    Hold(position_, stop, cutBytes);
     line = held_;
   } else {
     line = std::string_view(reinterpret_cast<const char*>(buffer_.get()) + position_, stop - position_);
@@ -146,14 +185,21 @@ std::string_view TextReader::ReadLineView(std::size_t cut) {
   }
   ++nextLine_;
   // The line as it is kept: cut to the caller's length.
-  return line.substr(0, cut);
+  raw_ = line;
+  if (!utf8 || cut == 0) {
+    cut_ = holding || line.size() > cut;
+    return line.substr(0, cut);
+  }
+  decoded_.clear();
+  cut_ = AppendCp437FromUtf8(line, cut, decoded_) || holding;
+  return decoded_;
 }
 
 bool TextReader::SeekToLine(int64_t offset, int line) {
-  if (offset <= 0) {
-    Seek(0);
+  if (offset <= textStart_) {
+    Seek(textStart_);
     nextLine_ = 1;
-    return offset == 0 && line == 1;
+    return (offset == 0 || offset == textStart_) && line == 1;
   }
   // A line starts just after a line end: the byte before it is LF, or a CR
   // not followed by an LF.

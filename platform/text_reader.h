@@ -3,6 +3,8 @@
 // caller's cut lose the rest. A read error ends the program with the run-time
 // error report. The file is read in large blocks; a line that is skipped or
 // cut is never copied, and a line longer than a block costs no more memory.
+// A file in UTF-8 is read as the code page 437 bytes of its glyphs, so a cut
+// counts characters (platform/text_encoding.h).
 #pragma once
 
 #include <array>
@@ -14,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/text_encoding.h"
 
 namespace tavik {
 
@@ -23,8 +26,12 @@ class TextReader {
 
   TextReader(Files& files, Process& process);
 
-  // Reads from an open handle, from where it stands (the reader does not close it).
+  // Reads from an open handle, from where it stands (the reader does not close
+  // it). The file's encoding is found first, by reading it through once.
   void Attach(FileHandle handle);
+  // The same for a file whose encoding is known already (opened again).
+  void Attach(FileHandle handle, TextEncoding encoding);
+  TextEncoding Encoding() const { return encoding_; }
   // Forgets the handle and what was buffered, as after a reopen.
   void Detach();
   bool Attached() const { return attached_; }
@@ -42,6 +49,11 @@ class TextReader {
   std::string_view ReadLineView(std::size_t cut);
   // Reads and drops the next line.
   void SkipLine() { ReadLineView(0); }
+  // The last line read as the file holds it, without its line end (up to four
+  // bytes a character past the cut); it holds until the next call.
+  std::string_view RawLine() const { return raw_; }
+  // True when the last line read had more characters than the cut kept.
+  bool LineWasCut() const { return cut_; }
 
   // The file offset of the next line, and its number: 1 after Attach (when the
   // handle stood at the start), as given to SeekToLine after that.
@@ -63,6 +75,7 @@ class TextReader {
   void Reset(int64_t blockStart);
   std::size_t NextStop(std::size_t from);
   void Hold(std::size_t from, std::size_t to, std::size_t cut);
+  TextEncoding Detect();
 
   Files& files_;
   Process& process_;
@@ -82,6 +95,11 @@ class TextReader {
   std::string held_;
   int endedByLf_ = 0;
   int endedByCr_ = 0;
+  TextEncoding encoding_ = TextEncoding::kCp437;
+  int64_t textStart_ = 0;  // after the byte order mark
+  std::string_view raw_;
+  std::string decoded_;
+  bool cut_ = false;
 };
 
 }  // namespace tavik

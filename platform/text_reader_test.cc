@@ -106,6 +106,57 @@ TEST(TextReader, GoesBackToALineRememberedByItsOffset) {
     EXPECT_FALSE(reader.SeekToLine(wrong, 2)) << wrong;
 }
 
+// A file in UTF-8 reads as the code page 437 bytes of its glyphs, cut in
+// characters; a code page 437 file reads as its bytes.
+TEST(TextReader, ReadsUtf8AsTheCodePageBytesOfItsGlyphs) {
+  const std::size_t kBlockBytes = TextReader::kBlockSize;
+  using Lines = std::vector<std::string>;
+  std::string wide;
+  for (int i = 0; i < 80; ++i) wide += "\u2550";
+  struct Case {
+    std::string bytes;
+    std::size_t cut;
+    Read expected;
+  } cases[] = {
+      {"\u2554\u2550\u2557\r\nMen\u00fc\r\n", 79, {Lines{"\xC9\xCD\xBB", "Men\x81"}, 0, 2}},
+      {"\xEF\xBB\xBF" "Caf\u00e9\n\u20ac5\n", 79, {Lines{"Caf\x82", "?5"}, 2, 0}},
+      {"\xEF\xBB\xBF\r\n", 79, {Lines{""}, 0, 1}},  // the mark is not text
+      {wide + "\r\nB\r\n", 79, {Lines{std::string(79, '\xCD'), "B"}, 0, 2}},
+      {"\u00e9\u00e9\u00e9\r\n", 2, {Lines{"\x82\x82"}, 0, 1}},
+      {"\xC9\xCD\xBB Men\x81\r\n", 79, {Lines{"\xC9\xCD\xBB Men\x81"}, 0, 1}},
+      {"\xEF\xBB\xBF" + std::string(2 * kBlockBytes, 'y') + "\u00e9\n", 3, {Lines{"yyy"}, 1, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(c.bytes, c.cut), c.expected) << c.bytes;
+}
+
+TEST(TextReader, KeepsTheLineAsTheFileHoldsItAndSaysWhenItWasCut) {
+  TestPlatform test;
+  test.WriteFile("T.TXT", "\xEF\xBB\xBF\u20ac and \u4e2d\r\nabc\r\nlast\r\n");
+  FileHandle handle = -1;
+  ASSERT_EQ(test.disk->Open("T.TXT", OpenMode::kRead, handle), 0);
+  TextReader reader(*test.disk, test.process);
+  reader.Attach(handle);
+  EXPECT_EQ(reader.Encoding(), TextEncoding::kUtf8WithBom);
+  EXPECT_EQ(reader.Offset(), 3);
+  EXPECT_EQ(reader.ReadLine(79), "? and ?");
+  EXPECT_EQ(reader.RawLine(), "\u20ac and \u4e2d");
+  EXPECT_FALSE(reader.LineWasCut());
+  EXPECT_EQ(reader.ReadLine(2), "ab");
+  EXPECT_TRUE(reader.LineWasCut());
+  // Line 1 starts after the byte order mark, whichever offset names it.
+  for (int64_t start : {int64_t{0}, int64_t{3}}) {
+    ASSERT_TRUE(reader.SeekToLine(start, 1));
+    EXPECT_EQ(reader.ReadLine(79), "? and ?");
+  }
+  // Opened again with the encoding known, the file is not read through first.
+  reader.Detach();
+  int64_t position = 0;
+  ASSERT_EQ(test.disk->Seek(handle, 0, SeekFrom::kStart, position), 0);
+  reader.Attach(handle, TextEncoding::kUtf8WithBom);
+  EXPECT_EQ(reader.ReadLine(79), "? and ?");
+  test.disk->Close(handle);
+}
+
 TEST(TextReader, ReadsIntoATextCutToItsLength) {
   TestPlatform test;
   test.WriteFile("T.TXT", "ABCDEFGHIJ\r\nKL\r\n");

@@ -5,13 +5,18 @@
 
 namespace tavik::runtime {
 
-bool OpenTextFile(RuntimeState& state, Platform& platform, std::string_view name) {
+bool OpenTextFile(RuntimeState& state, Platform& platform, std::string_view name,
+                  std::optional<TextEncoding> encoding) {
   if (state.textFile.open) CloseTextFileQuietly(state, platform);
   FileHandle handle = -1;
   if (platform.files.Open(name, OpenMode::kRead, handle) != dos::kOk) return false;
   state.textFile.handle = handle;
   state.textFile.open = true;
-  state.textFile.reader.Attach(handle);
+  if (encoding) {
+    state.textFile.reader.Attach(handle, *encoding);
+  } else {
+    state.textFile.reader.Attach(handle);
+  }
   return true;
 }
 

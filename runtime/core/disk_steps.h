@@ -2,14 +2,18 @@
 // a drive and directory made current from a text such as "C:\MENUS".
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "runtime/core/runtime_state.h"
 
 namespace tavik::runtime {
 
-// Opens a file for reading into the shared text file; false when it cannot be opened.
-bool OpenTextFile(RuntimeState& state, Platform& platform, std::string_view name);
+// Opens a file for reading into the shared text file; false when it cannot be
+// opened. A file opened again can say the encoding found the first time, so
+// that it is not read through once more.
+bool OpenTextFile(RuntimeState& state, Platform& platform, std::string_view name,
+                  std::optional<TextEncoding> encoding = std::nullopt);
 // Closes it; an error ends the program with the run-time error report.
 void CloseTextFile(RuntimeState& state, Platform& platform);
 // Closes it and drops any error.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -133,6 +134,8 @@ struct RuntimeState {
   // Where the lines of the file shown start, and its size when last opened.
   LineIndex lineIndex;
   int64_t viewedFileSize = 0;
+  // Found when the file was first opened; paging back opens it again.
+  std::optional<TextEncoding> viewedEncoding;
   Text<20> searchWord;
   Text<20> searchKey;
 

@@ -36,9 +36,11 @@ bool MoreLines(RuntimeState& state) {
 // viewer: what the index knows of it is forgotten.
 void CheckFileSize(RuntimeState& state, Platform& platform) {
   FileHandle handle = state.textFile.handle;
-  int64_t size = 0, start = 0;
-  if (platform.files.Seek(handle, 0, SeekFrom::kEnd, size) != dos::kOk ||
-      platform.files.Seek(handle, 0, SeekFrom::kStart, start) != dos::kOk) {
+  // The reading goes on from where the reader stands (after a byte order mark).
+  int64_t size = 0, start = 0, back = 0;
+  if (platform.files.Seek(handle, 0, SeekFrom::kCurrent, start) != dos::kOk ||
+      platform.files.Seek(handle, 0, SeekFrom::kEnd, size) != dos::kOk ||
+      platform.files.Seek(handle, start, SeekFrom::kStart, back) != dos::kOk) {
     size = 0;
   }
   if (size < state.viewedFileSize) state.lineIndex.Clear();
@@ -50,7 +52,7 @@ void CheckFileSize(RuntimeState& state, Platform& platform) {
 // other while reading.
 void Reopen(RuntimeState& state, Platform& platform) {
   CloseTextFile(state, platform);
-  if (!OpenTextFile(state, platform, state.selectedText))
+  if (!OpenTextFile(state, platform, state.selectedText, state.viewedEncoding))
     platform.process.RuntimeError(dos::kFileNotFound, "ViewFile");
   CheckFileSize(state, platform);
 }
@@ -153,8 +155,10 @@ bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
   if (!sameFile) {
     state.lineIndex.Clear();
     state.viewedFileSize = 0;
+    state.viewedEncoding.reset();
   }
-  if (!OpenTextFile(state, platform, state.selectedText)) return false;
+  if (!OpenTextFile(state, platform, state.selectedText, state.viewedEncoding)) return false;
+  state.viewedEncoding = state.textFile.reader.Encoding();
   CheckFileSize(state, platform);
   platform.screen.ClearWindow();
   std::string status = state.contextView ? " ESC = EXIT            " : " ESC = RETURN TO MENU  ";

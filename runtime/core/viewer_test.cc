@@ -109,6 +109,20 @@ TEST_F(ViewerTest, PagingAndScrollingPositions) {
   }
 }
 
+// A help screen written in UTF-8 shows the glyphs it was written with, also
+// after paging back, which reads the file again from after its byte order mark.
+TEST_F(ViewerTest, AUtf8FileShowsItsGlyphsOnEveryPage) {
+  std::string text = "\xEF\xBB\xBF\u2554\u2550\u2557 Caf\u00e9 \u20ac\r\n";
+  for (int n = 2; n <= 30; ++n) text += "Men\u00fc " + std::to_string(n) + "\r\n";
+  pc.WriteFile("UTF8.HLP", text);
+  for (std::vector<int> keys : {std::vector<int>{}, {kX + scan::kPageDown, kX + scan::kPageUp},
+                                {kX + scan::kDown, kX + scan::kUp}, {kX + scan::kPageDown, kX + scan::kHome}}) {
+    View("UTF8.HLP", keys);
+    EXPECT_EQ(Row(1), "\xC9\xCD\xBB Caf\x82 ?") << keys.size();
+    EXPECT_EQ(Row(2), "Men\x81 2") << keys.size();
+  }
+}
+
 // Up and PgUp always show the lines just before the top line shown, also
 // from a last page shorter than the text area.
 TEST_F(ViewerTest, BackFromAShortLastPageShowsTheLinesBeforeIt) {
