@@ -243,6 +243,7 @@ void KeyDecoder::Decode(bool atEnd) {
   while (!held_.empty()) {
     bool needMore = false;
     std::size_t used = 0;
+    bool altPrefixBefore = altPrefix_;
     if (pasting_) {
       // Inside a paste everything is text, until the end marker.
       if (static_cast<uint8_t>(held_[0]) == kEsc) {
@@ -255,9 +256,14 @@ void KeyDecoder::Decode(bool atEnd) {
         } else {
           used = 1;  // an Esc in pasted text is not a key
         }
-      } else if (held_[0] == '\n') {
-        EmitCharacter(13);  // pasted lines end as if Enter were pressed
-        used = 1;
+      } else if (held_[0] == '\r' || held_[0] == '\n') {
+        // Pasted lines end as if Enter were pressed; CR LF is one line end.
+        if (held_[0] == '\r' && held_.size() < 2 && !atEnd) {
+          needMore = true;
+        } else {
+          EmitCharacter(13);
+          used = held_[0] == '\r' && held_.size() >= 2 && held_[1] == '\n' ? 2 : 1;
+        }
       } else {
         used = ParseCharacter(atEnd, needMore);
       }
@@ -267,6 +273,8 @@ void KeyDecoder::Decode(bool atEnd) {
       used = ParseCharacter(atEnd, needMore);
     }
     if (needMore) return;
+    // The Alt of an Esc prefix belongs to the one sequence after it.
+    if (altPrefixBefore) altPrefix_ = false;
     held_.erase(0, used);
   }
   idleMs_ = 0;
@@ -305,7 +313,11 @@ std::size_t KeyDecoder::ParseCharacter(bool atEnd, bool& needMore) {
     // shown: typed as those codes they would be Ctrl keys (a bullet Ctrl-G,
     // a left arrow Esc, a note Enter), so a typed or pasted one is dropped.
     auto byte = Cp437FromCodePoint(codePoint);
-    if (byte && *byte >= 0x20) EmitCharacter(*byte);
+    if (byte && *byte >= 0x20) {
+      EmitCharacter(*byte);
+    } else {
+      ++refused_;
+    }
   }
   return length;
 }
@@ -320,6 +332,25 @@ std::size_t KeyDecoder::ParseEscape(bool atEnd, bool& needMore) {
     return 1;
   }
   auto second = static_cast<uint8_t>(held_[1]);
+  if (second == kEsc && !altPrefix_) {
+    // Esc and then a key sequence (Alt-F1 as ESC ESC O P): the key with Alt.
+    if (held_.size() < 3) {
+      if (!atEnd) {
+        needMore = true;
+        return 0;
+      }
+      EmitCharacter(kEsc);
+      return 1;
+    }
+    auto third = static_cast<uint8_t>(held_[2]);
+    if (third != '[' && third != 'O') {
+      EmitCharacter(kEsc);
+      return 1;
+    }
+    // The first Esc is taken now; the sequence after it is decoded as it comes.
+    altPrefix_ = true;
+    return 1;
+  }
   if (second == '[') {
     if (held_.size() == 2 && atEnd) {
       EmitCharacter(kEsc);  // Esc, then "[" typed on its own
@@ -362,7 +393,8 @@ std::size_t KeyDecoder::ParseCsi(bool atEnd, bool& needMore) {
       return atEnd ? held.size() : 0;
     }
     auto c = static_cast<uint8_t>(held[3]);
-    if (c >= 'A' && c <= 'E') Emit(NamedKey(static_cast<Named>(int(Named::kF1) + (c - 'A')), 0));
+    if (c >= 'A' && c <= 'E')
+      Emit(NamedKey(static_cast<Named>(int(Named::kF1) + (c - 'A')), altPrefix_ ? kModAlt : 0));
     return 4;
   }
   // An X10 mouse report: ESC [ M and three raw bytes.
@@ -398,6 +430,7 @@ std::size_t KeyDecoder::ParseCsi(bool atEnd, bool& needMore) {
   std::vector<int> numbers = Parameters(params);
   int first = numbers[0];
   int modifiers = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] - 1 : 0;
+  if (altPrefix_) modifiers |= kModAlt;
   if (final == '~') {
     if (params == kPasteStart) {
       pasting_ = true;
@@ -409,12 +442,14 @@ std::size_t KeyDecoder::ParseCsi(bool atEnd, bool& needMore) {
   if (final == '$' || final == '^' || final == '@') {
     // rxvt: Shift, Ctrl, Ctrl-Shift in the final byte.
     int rxvt = final == '$' ? kModShift : final == '^' ? kModCtrl : kModCtrl | kModShift;
+    if (altPrefix_) rxvt |= kModAlt;
     if (auto key = TildeKey(first)) Emit(NamedKey(*key, rxvt));
     return used;
   }
   if (final >= 'a' && final <= 'd') {
     // rxvt: Shift with an arrow.
-    Emit(NamedKey(*LetterKey(static_cast<uint8_t>(final - 'a' + 'A')), kModShift));
+    Emit(NamedKey(*LetterKey(static_cast<uint8_t>(final - 'a' + 'A')),
+                  kModShift | (modifiers & kModAlt)));
     return used;
   }
   if (auto key = LetterKey(final)) {
@@ -436,12 +471,14 @@ std::size_t KeyDecoder::ParseSs3(bool atEnd, bool& needMore) {
   }
   int modifiers = i > 2 ? Parameters(held.substr(2, i - 2))[0] - 1 : 0;
   if (modifiers < 0) modifiers = 0;
+  if (altPrefix_) modifiers |= kModAlt;
   auto final = static_cast<uint8_t>(held[i]);
   if (final == 'M') {
     EmitCharacter(13);  // keypad Enter
   } else if (final >= 'a' && final <= 'd') {
     // rxvt: Ctrl with an arrow.
-    Emit(NamedKey(*LetterKey(static_cast<uint8_t>(final - 'a' + 'A')), kModCtrl));
+    Emit(NamedKey(*LetterKey(static_cast<uint8_t>(final - 'a' + 'A')),
+                  kModCtrl | (modifiers & kModAlt)));
   } else if (auto key = LetterKey(final); key && final != 'Z') {
     Emit(NamedKey(*key, modifiers));
   }

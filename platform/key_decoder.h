@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends into PC keys: characters as code page 437
 // bytes, the cursor, editing and function keys (with Shift, Ctrl and Alt) as
-// 0 and the PC scan code, Alt with a letter or digit as the PC's Alt key.
+// 0 and the PC scan code, Alt with a letter or digit as the PC's Alt key;
+// Esc before a whole key sequence is that key with Alt.
 // Fed bytes and told when time passes; it never reads a clock or a file, and
 // does not depend on which terminal sent the bytes.
 #pragma once
@@ -43,6 +44,13 @@ class KeyDecoder {
   bool HasKey() const { return !keys_.empty(); }
   // The modifiers of the key last decoded (the PC's shift-state byte).
   uint8_t ShiftState() const { return shiftState_; }
+  // Typed characters that code page 437 cannot show (or that only show, as
+  // its glyphs of the control codes), since the last call; each is dropped.
+  uint32_t TakeRefusedCharacters() {
+    uint32_t refused = refused_;
+    refused_ = 0;
+    return refused;
+  }
 
  private:
   std::size_t ParseEscape(bool atEnd, bool& needMore);
@@ -58,7 +66,10 @@ class KeyDecoder {
   std::deque<PcKey> keys_;
   int idleMs_ = 0;
   bool pasting_ = false;
+  // An Esc came before a whole key sequence: that key is given with Alt.
+  bool altPrefix_ = false;
   uint8_t shiftState_ = 0;
+  uint32_t refused_ = 0;
 };
 
 }  // namespace tavik

@@ -18,11 +18,27 @@ bool HiddenInMonochrome(uint8_t attribute) { return (attribute & 0x77) == 0; }
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
-std::string Sgr(const std::vector<int>& parameters) {
+// A pen's colour code as the terminal takes it: the terminal's own parameters
+// for that colour where its description gives them.
+void AppendParameter(std::string& out, int code, const RenderOptions& options) {
+  const std::string* own = nullptr;
+  if (code >= 30 && code <= 37) own = &options.foregroundCodes[static_cast<std::size_t>(code - 30)];
+  if (code >= 90 && code <= 97) own = &options.foregroundCodes[static_cast<std::size_t>(code - 82)];
+  if (code >= 40 && code <= 47) own = &options.backgroundCodes[static_cast<std::size_t>(code - 40)];
+  if (code >= 100 && code <= 107)
+    own = &options.backgroundCodes[static_cast<std::size_t>(code - 92)];
+  if (own != nullptr && !own->empty()) {
+    out += *own;
+  } else {
+    AppendNumber(out, code);
+  }
+}
+
+std::string Sgr(const std::vector<int>& parameters, const RenderOptions& options) {
   std::string out = "\x1b[";
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (i > 0) out += ';';
-    AppendNumber(out, parameters[i]);
+    AppendParameter(out, parameters[i], options);
   }
   out += 'm';
   return out;
@@ -54,7 +70,8 @@ bool LooksAlike(const Pen& a, const Pen& b) { return Seen(a) == Seen(b); }
 // the pen the terminal has afterwards (`to`, or its reverse-video form when
 // switching reverse video on or off is shorter, as between the editor's
 // normal text and its status row).
-std::string PenChange(const std::optional<Pen>& from, const Pen& to, Pen& shown) {
+std::string PenChange(const std::optional<Pen>& from, const Pen& to, Pen& shown,
+                      const RenderOptions& options) {
   shown = to;
   if (from && LooksAlike(*from, to)) {
     shown = *from;
@@ -66,7 +83,7 @@ std::string PenChange(const std::optional<Pen>& from, const Pen& to, Pen& shown)
   if (to.reverse) full.push_back(7);
   if (to.foreground != 39) full.push_back(to.foreground);
   if (to.background != 49) full.push_back(to.background);
-  std::string reset = full.size() == 1 ? std::string("\x1b[m") : Sgr(full);
+  std::string reset = full.size() == 1 ? std::string("\x1b[m") : Sgr(full, options);
   if (!from) return reset;
   std::vector<int> changes;
   if (from->bold != to.bold) changes.push_back(to.bold ? 1 : 22);
@@ -74,7 +91,7 @@ std::string PenChange(const std::optional<Pen>& from, const Pen& to, Pen& shown)
   if (from->reverse != to.reverse) changes.push_back(to.reverse ? 7 : 27);
   if (from->foreground != to.foreground) changes.push_back(to.foreground);
   if (from->background != to.background) changes.push_back(to.background);
-  std::string best = Sgr(changes);
+  std::string best = Sgr(changes, options);
   if (reset.size() < best.size()) best = reset;
   // Only reverse video switched: the colours stay and swap sides.
   Pen flipped = *from;
@@ -93,6 +110,7 @@ std::string_view GlyphOf(const Cell& cell, const RenderOptions& options) {
   if (options.colours == ColourDepth::kMonochrome && HiddenInMonochrome(cell.attribute)) {
     return " ";
   }
+  if (options.glyphs != nullptr) return (*options.glyphs)[cell.character];
   return Cp437Glyph(cell.character);
 }
 
@@ -167,7 +185,7 @@ void Frame::PaintHint(int row) {
   Pen reverse;
   reverse.reverse = true;
   Pen shown;
-  out_ += PenChange(terminal_.pen, reverse, shown);
+  out_ += PenChange(terminal_.pen, reverse, shown, options_);
   terminal_.pen = shown;
   out_ += hint;
   terminal_.cursorColumn.reset();  // may stand in the pending-wrap column
@@ -177,7 +195,7 @@ void Frame::PaintHint(int row) {
 // colours, and paints the hint again when the terminal is too small.
 void Frame::ClearAround(int visibleRows, bool tooSmall) {
   Pen shown;
-  out_ += PenChange(terminal_.pen, Pen{}, shown);
+  out_ += PenChange(terminal_.pen, Pen{}, shown, options_);
   terminal_.pen = shown;
   if (terminal_.columns > screen_.columns) {
     for (int row = 1; row <= visibleRows; ++row) {
@@ -251,7 +269,7 @@ void Frame::Put(int row, int column, std::string_view glyph, const Pen& pen) {
   KeepReturnPoint(row, column);
   MoveTo(row, column);
   Pen shown;
-  out_ += PenChange(terminal_.pen, pen, shown);
+  out_ += PenChange(terminal_.pen, pen, shown, options_);
   terminal_.pen = shown;
   out_ += glyph;
   if (column >= terminal_.columns) {

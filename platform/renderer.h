@@ -5,6 +5,7 @@
 // beyond GridOfScreen, or of where the grid came from.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -51,6 +52,13 @@ struct RenderOptions {
   ColourDepth colours = ColourDepth::kSixteen;
   // The attribute's top bit blinks instead of brightening the background.
   bool blinkingTopBit = false;
+  // The SGR parameters the terminal takes for each colour (0-7, then the
+  // bright 8-15), as foreground and as background; where one is empty the
+  // usual 30-37, 90-97, 40-47 or 100-107 is sent.
+  std::array<std::string, 16> foregroundCodes{};
+  std::array<std::string, 16> backgroundCodes{};
+  // What each character is sent as, one column each; null: its UTF-8 glyph.
+  const std::array<std::string, 256>* glyphs = nullptr;
 };
 
 // The graphic rendition the terminal has: SGR colour codes and flags.

@@ -16,8 +16,10 @@ class LinuxPlatform {
   LinuxPlatform();
   ~LinuxPlatform();
 
-  // Raw mode, first frame, exit chain (the terminal is restored on every way
-  // out). False, with a message on standard error, when standard input is no terminal.
+  // Raw mode and the exit chain (the terminal is restored on every way out);
+  // the screen is taken over at the first wait. False, with one line on
+  // standard error, when standard input or output is no terminal or the
+  // terminal cannot move its cursor.
   bool Start();
 
   Platform& Services();

@@ -18,8 +18,14 @@
 #include <string>
 #include <string_view>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
+#include "platform/viewport.h"
 
 namespace tavik {
 namespace {
@@ -30,8 +36,17 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(30);
 // Several bells in one frame sound as a few, not as a long buzz.
 constexpr uint32_t kMostBellsPerFrame = 3;
 
-// Normal colours, cursor shown, paste marking off, the cursor below the screen.
-constexpr std::string_view kRestoreBytes = "\x1b[m\x1b[?25h\x1b[?2004l\x1b[25H\r\n";
+// Pastes marked, so they stay text; xterm's Alt and Meta as Esc before the
+// key instead of an 8-bit character (which would type a letter such as "ø"
+// for Alt-X), the terminal's own settings of both saved first.
+constexpr std::string_view kInputModesOn =
+    "\x1b[?2004h\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h";
+// Paste marking off, Alt and Meta as the terminal had them.
+constexpr std::string_view kInputModesOff = "\x1b[?2004l\x1b[?1036r\x1b[?1039r";
+// After a child, at most this many rows written mean a pause message (shown
+// on the normal screen under the child's output); more are the program's own
+// screen drawn again.
+constexpr int kMostPauseRows = 4;
 // The last screen row that shows a character; 0 when the screen is blank.
 int LastUsedRow(const PcMemory& memory) {
   for (int row = kScreenRows; row > 0; --row)
@@ -42,16 +57,14 @@ int LastUsedRow(const PcMemory& memory) {
   return 0;
 }
 
-// As kRestoreBytes, but the cursor goes to the row just below what the screen
-// shows, so that a short message stays whole; only a full screen scrolls.
-std::string RestoreBytesBelow(int lastUsedRow) {
-  if (lastUsedRow >= kScreenRows) return std::string(kRestoreBytes);
-  std::string bytes(kRestoreBytes.substr(0, kRestoreBytes.find("\x1b[25H")));
-  bytes += "\x1b[" + std::to_string(lastUsedRow + 1) + "H";
-  return bytes;
+// Where the cursor goes when the screen stays on the terminal at the end: just
+// below what the screen shows, so that a short message stays whole; only a
+// full screen scrolls.
+std::string CursorBelow(int lastUsedRow, int terminalRows) {
+  int rows = std::min(terminalRows, kScreenRows);
+  if (lastUsedRow >= rows) return "\x1b[" + std::to_string(rows) + "H\r\n";
+  return "\x1b[" + std::to_string(lastUsedRow + 1) + "H";
 }
-
-constexpr std::string_view kRawModeBytes = "\x1b[?2004h";  // pastes marked, so they stay text
 
 // What the signal handlers may touch. Only one terminal is started at a time.
 struct SignalShared {
@@ -59,6 +72,10 @@ struct SignalShared {
   volatile sig_atomic_t hangup = 0;  // the signal number
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t rawActive = 0;  // the terminal is in raw mode
+  volatile sig_atomic_t screenTaken = 0;  // the modes are set and the screen drawn on
+  // What puts the terminal back after the screen was taken over.
+  const char* volatile exitBytes = nullptr;
+  volatile std::size_t exitLength = 0;
   int wakeWrite = -1;
   int inputFd = 0;
   int outputFd = 1;
@@ -77,8 +94,9 @@ void Wake() {
 void RestoreFromSignal() {
   if (!g_signals.rawActive) return;
   g_signals.rawActive = 0;
-  [[maybe_unused]] ssize_t n =
-      write(g_signals.outputFd, kRestoreBytes.data(), kRestoreBytes.size());
+  if (g_signals.screenTaken && g_signals.exitBytes != nullptr) {
+    [[maybe_unused]] ssize_t n = write(g_signals.outputFd, g_signals.exitBytes, g_signals.exitLength);
+  }
   tcsetattr(g_signals.inputFd, TCSADRAIN, &g_signals.original);
 }
 
@@ -147,13 +165,24 @@ struct Terminal::State {
   TerminalOptions options;
   RenderOptions renderOptions;
   TerminalModel model;
+  Viewport viewport;
   KeyDecoder decoder;
   std::deque<uint8_t> keys;  // PC key bytes ready to be read
   std::function<void(int)> hangupHandler;
+  std::string refusal;
 
   bool started = false;
   bool suspended = false;
   bool gone = false;  // the terminal hung up: no more keys will come
+  bool taken = false;  // the screen has been taken over
+  bool inAlternate = false;  // the terminal shows its alternate screen
+  // Back from a child on the normal screen, showing there the rows the
+  // program writes (its pause message) until a key is read.
+  bool afterChild = false;
+  std::array<uint8_t, kScreenRows> rowsWrittenAfterChild{};
+  std::vector<std::string> pauseLines;  // the lines shown under the child's output
+  bool pauseStarted = false;            // a line has been begun under it
+  std::string exitBytes;
   struct termios original {};
   int wakeRead = -1;
   int wakeWrite = -1;
@@ -166,7 +195,17 @@ struct Terminal::State {
   void Write(std::string_view bytes);
   void ReadTerminalSize();
   void EnterRawMode();
+  void TakeOver();
+  void SetExitBytes();
+  bool AlternateWanted() const {
+    return options.alternateScreen && !options.capabilities.enterAlternateScreen.empty();
+  }
+  CellGrid View();
+  std::string Bells();
   void Present();
+  void PresentAfterChild();
+  void EndAfterChild();
+  std::string TextOfRow(int row) const;
   void ServeSignals();
   void CollectKeys();
   bool ReadInput();
@@ -206,22 +245,144 @@ void Terminal::State::EnterRawMode() {
   raw.c_cc[VTIME] = 0;
   tcsetattr(options.inputFd, TCSADRAIN, &raw);
   g_signals.rawActive = 1;
-  Write(kRawModeBytes);
+}
+
+// What puts the terminal back from where it stands now; kept where the
+// signal handlers find it.
+void Terminal::State::SetExitBytes() {
+  exitBytes = "\x1b[m\x1b[?25h";
+  exitBytes += kInputModesOff;
+  if (inAlternate) {
+    exitBytes += options.capabilities.leaveAlternateScreen;
+  } else if (afterChild) {
+    exitBytes += "\r\n";
+  } else {
+    exitBytes += "\x1b[" + std::to_string(std::min(model.rows, kScreenRows)) + "H\r\n";
+  }
+  g_signals.exitLength = 0;
+  g_signals.exitBytes = exitBytes.data();
+  g_signals.exitLength = exitBytes.size();
+}
+
+// The modes, the alternate screen and a full first frame: done at the first
+// wait, and again after a stop from outside.
+void Terminal::State::TakeOver() {
+  if (!started || suspended) return;
+  std::string bytes;
+  if (AlternateWanted() && !afterChild) {
+    bytes += options.capabilities.enterAlternateScreen;
+    inAlternate = true;
+  }
+  bytes += kInputModesOn;
+  Write(bytes);
+  taken = true;
+  SetExitBytes();
+  g_signals.screenTaken = 1;
+  ForgetTerminal(model);
+}
+
+CellGrid Terminal::State::View() {
+  CellGrid screen = GridOfScreen(memory);
+  FollowCursor(viewport, screen, model.columns, model.rows);
+  return ViewOf(screen, viewport);
+}
+
+std::string Terminal::State::Bells() {
+  if (memory.bellCount == bellsRung) return {};
+  uint32_t bells = memory.bellCount - bellsRung;
+  bellsRung = memory.bellCount;
+  return std::string(bells < kMostBellsPerFrame ? bells : kMostBellsPerFrame, '\a');
 }
 
 void Terminal::State::Present() {
-  if (!started || suspended) return;
-  std::string frame;
-  if (memory.bellCount != bellsRung) {
-    uint32_t bells = memory.bellCount - bellsRung;
-    frame.append(bells < kMostBellsPerFrame ? bells : kMostBellsPerFrame, '\a');
-    bellsRung = memory.bellCount;
+  if (!started || suspended || !taken) return;
+  if (afterChild) {
+    PresentAfterChild();
+    if (afterChild) return;
   }
-  ForgetOverwritten(model, memory.cellWritten);
+  std::string frame = Bells();
+  CellGrid view = View();
+  ForgetOverwritten(model, ViewOfFlags(memory.cellWritten, viewport));
   memory.cellWritten.fill(0);
-  frame += RenderFrame(GridOfScreen(memory), model, renderOptions);
+  frame += RenderFrame(view, model, renderOptions);
   Write(frame);
   lastFrame = SteadyClock::now();
+}
+
+// A screen row as a line of text, without its trailing blanks.
+std::string Terminal::State::TextOfRow(int row) const {
+  std::string text;
+  int last = 0;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    uint8_t c = memory.CharacterAt(row, column);
+    if (c != ' ' && c != 0x00 && c != 0xFF) last = column;
+  }
+  last = std::min(last, model.columns);
+  for (int column = 1; column <= last; ++column) {
+    uint8_t c = memory.CharacterAt(row, column);
+    text += renderOptions.glyphs ? (*renderOptions.glyphs)[c] : std::string(Cp437Glyph(c));
+  }
+  return text;
+}
+
+// On the normal screen after a child: the rows the program has written since
+// (an error line, its pause message) as lines under the child's output,
+// written anew where they change. Many rows written are the program's own
+// screen coming back: then the alternate screen is taken again.
+void Terminal::State::PresentAfterChild() {
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      if (memory.cellWritten[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)])
+        rowsWrittenAfterChild[static_cast<std::size_t>(row - 1)] = 1;
+  int written = 0;
+  for (uint8_t flag : rowsWrittenAfterChild) written += flag;
+  if (written > kMostPauseRows) {
+    EndAfterChild();
+    return;
+  }
+  memory.cellWritten.fill(0);
+  std::vector<std::string> lines;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (!rowsWrittenAfterChild[static_cast<std::size_t>(row - 1)]) continue;
+    std::string text = TextOfRow(row);
+    if (!text.empty()) lines.push_back(std::move(text));
+  }
+  std::string frame = Bells();
+  if (lines != pauseLines) {
+    if (!pauseStarted) {
+      frame += "\r\n";  // a line between the child's output and the message, as on the PC
+      pauseStarted = true;
+    } else {
+      frame += '\r';
+      if (pauseLines.size() > 1) frame += "\x1b[" + std::to_string(pauseLines.size() - 1) + "A";
+      frame += "\x1b[J";
+    }
+    frame += "\x1b[m";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) frame += "\r\n";
+      frame += lines[i];
+    }
+    pauseLines = std::move(lines);
+  }
+  Write(frame);
+  lastFrame = SteadyClock::now();
+}
+
+void Terminal::State::EndAfterChild() {
+  if (!afterChild) return;
+  afterChild = false;
+  std::string bytes = pauseLines.empty() ? "" : "\r\n";
+  pauseLines.clear();
+  pauseStarted = false;
+  if (AlternateWanted()) {
+    bytes += options.capabilities.enterAlternateScreen;
+    inAlternate = true;
+  }
+  Write(bytes);
+  SetExitBytes();
+  // The cells written after the child are painted with everything else.
+  memory.cellWritten.fill(0);
+  ForgetTerminal(model);
 }
 
 void Terminal::State::ServeSignals() {
@@ -230,7 +391,13 @@ void Terminal::State::ServeSignals() {
     // Back from a stop: raw mode again, and the terminal may show anything.
     g_signals.continued = 0;
     EnterRawMode();
-    ForgetTerminal(model);
+    if (taken) {
+      inAlternate = false;
+      afterChild = false;
+      pauseLines.clear();
+      pauseStarted = false;
+      TakeOver();
+    }
     g_signals.resized = 1;
   }
   if (g_signals.resized) {
@@ -255,6 +422,8 @@ void Terminal::State::CollectKeys() {
     keys.push_back(key->character);
     if (key->character == 0) keys.push_back(key->scanCode);
   }
+  // A typed character the screen has no glyph for is refused with the bell.
+  memory.bellCount += decoder.TakeRefusedCharacters();
   memory.SetBios(kBiosShiftState, decoder.ShiftState());
 }
 
@@ -327,9 +496,12 @@ Terminal::Terminal(PcMemory& memory, const TerminalOptions& options)
     : state_(std::make_unique<State>(memory, options)) {
   State& s = *state_;
   s.renderOptions.blinkingTopBit = options.blinkingTopBit;
-  s.renderOptions.colours = options.monochrome     ? ColourDepth::kMonochrome
-                            : options.colours <= 8 ? ColourDepth::kEight
-                                                   : ColourDepth::kSixteen;
+  s.renderOptions.colours = options.monochrome || options.colours <= 0 ? ColourDepth::kMonochrome
+                            : options.colours <= 8                     ? ColourDepth::kEight
+                                                                       : ColourDepth::kSixteen;
+  s.renderOptions.foregroundCodes = options.capabilities.foreground;
+  s.renderOptions.backgroundCodes = options.capabilities.background;
+  s.renderOptions.glyphs = options.glyphs.get();
 }
 
 Terminal::~Terminal() {
@@ -345,25 +517,45 @@ TerminalOptions Terminal::OptionsFromEnvironment() {
   options.monochrome = noColour != nullptr && noColour[0] != '\0';
   const char* blink = std::getenv("TAVIK_BLINK");
   options.blinkingTopBit = blink != nullptr && std::string_view(blink) == "1";
-  // Terminals known to have only eight colours; TAVIK_COLOURS says otherwise.
   const char* term = std::getenv("TERM");
-  std::string_view name = term ? term : "";
-  if (name == "linux" || name == "ansi" || name == "cons25" || name.starts_with("vt") ||
-      name == "xterm-color" || name == "dumb") {
-    options.colours = 8;
+  options.capabilities = CapabilitiesOf(term);
+  if (options.capabilities.entryFound) {
+    options.colours = options.capabilities.colours;
+  } else {
+    // No entry: the terminals known to have only eight colours by their names.
+    std::string_view name = term ? term : "";
+    if (name == "linux" || name == "ansi" || name == "cons25" || name.starts_with("vt") ||
+        name == "xterm-color") {
+      options.colours = 8;
+    }
   }
   if (const char* colours = std::getenv("TAVIK_COLOURS")) {
     std::string_view value = colours;
     if (value == "8") options.colours = 8;
     if (value == "16") options.colours = 16;
   }
+  options.glyphs = GlyphTableOfLocale();
   return options;
 }
 
 bool Terminal::Start() {
   State& s = *state_;
   if (s.started) return true;
-  if (!isatty(s.options.inputFd) || tcgetattr(s.options.inputFd, &s.original) != 0) return false;
+  s.refusal.clear();
+  if (!isatty(s.options.inputFd) || tcgetattr(s.options.inputFd, &s.original) != 0) {
+    s.refusal = "standard input is not a terminal";
+    return false;
+  }
+  if (!isatty(s.options.outputFd)) {
+    s.refusal = "standard output is not a terminal";
+    return false;
+  }
+  if (!s.options.capabilities.canMoveCursor) {
+    const std::string& name = s.options.capabilities.name;
+    s.refusal = "this terminal (TERM=" + (name.empty() ? std::string("not set") : name) +
+                ") cannot move its cursor: a full-screen program cannot run on it";
+    return false;
+  }
   int wake[2];
   if (pipe(wake) == 0) {
     s.wakeRead = wake[0];
@@ -380,6 +572,7 @@ bool Terminal::Start() {
   g_signals.resized = 0;
   g_signals.hangup = 0;
   g_signals.continued = 0;
+  g_signals.screenTaken = 0;
   Install(SIGWINCH, OnResize);
   for (int signal : kEndingSignals) Install(signal, OnHangup);
   Install(SIGCONT, OnContinue);
@@ -392,30 +585,106 @@ bool Terminal::Start() {
   }
   s.EnterRawMode();
   s.started = true;
+  s.taken = false;
   s.ReadTerminalSize();
-  ForgetTerminal(s.model);
   s.bellsRung = s.memory.bellCount;
-  s.Present();
   return true;
+}
+
+const std::string& Terminal::StartRefusal() const { return state_->refusal; }
+
+void Terminal::TakeOverScreen() {
+  State& s = *state_;
+  if (!s.taken) s.TakeOver();
+}
+
+void Terminal::SetAlternateScreen(bool alternate) {
+  State& s = *state_;
+  if (s.options.alternateScreen == alternate) return;
+  s.options.alternateScreen = alternate;
+  if (!s.taken || s.suspended || s.afterChild) return;
+  if (s.AlternateWanted() && !s.inAlternate) {
+    s.Write(s.options.capabilities.enterAlternateScreen);
+    s.inAlternate = true;
+  } else if (!alternate && s.inAlternate) {
+    s.Write(s.options.capabilities.leaveAlternateScreen);
+    s.inAlternate = false;
+  } else {
+    return;
+  }
+  s.SetExitBytes();
+  ForgetTerminal(s.model);
+}
+
+// A program that ends before its screen was ever shown (a refusal at start)
+// has its screen's text written to standard error instead, row by row.
+static void WriteScreenTextToStandardError(const PcMemory& memory,
+                                           const std::array<std::string, 256>* glyphs) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::string text;
+    int last = 0;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      uint8_t c = memory.CharacterAt(row, column);
+      if (c != ' ' && c != 0x00 && c != 0xFF) last = column;
+    }
+    for (int column = 1; column <= last; ++column) {
+      uint8_t c = memory.CharacterAt(row, column);
+      text += glyphs ? (*glyphs)[c] : std::string(Cp437Glyph(c));
+    }
+    rows.push_back(std::move(text));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::size_t first = 0;
+  while (first < rows.size() && rows[first].empty()) ++first;
+  std::string message;
+  for (std::size_t i = first; i < rows.size(); ++i) message += rows[i] + "\n";
+  std::string_view bytes = message;
+  while (!bytes.empty()) {
+    ssize_t n = write(2, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 void Terminal::Restore() {
   State& s = *state_;
   if (!s.started) return;
   if (!s.suspended) {
-    s.Present();
-    s.Write(RestoreBytesBelow(LastUsedRow(s.memory)));
-    tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
+    if (s.taken) {
+      s.Present();
+      if (!s.inAlternate && !s.afterChild) {
+        // The screen stays on the terminal: the cursor goes just below what it
+        // shows, so that a short message stays whole.
+        s.exitBytes = "\x1b[m\x1b[?25h";
+        s.exitBytes += kInputModesOff;
+        s.exitBytes += CursorBelow(LastUsedRow(s.memory), s.model.rows);
+      }
+      g_signals.screenTaken = 0;
+      s.Write(s.exitBytes);
+      tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
+    } else {
+      tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
+      WriteScreenTextToStandardError(s.memory, s.renderOptions.glyphs);
+    }
   }
   g_signals.rawActive = 0;
+  g_signals.screenTaken = 0;
   for (int signal : {SIGWINCH, SIGCONT, SIGTSTP}) Install(signal, SIG_DFL);
   for (int signal : kEndingSignals) Install(signal, SIG_DFL);
   for (int signal : kFatalSignals) Install(signal, SIG_DFL);
   s.started = false;
   s.suspended = false;
+  s.taken = false;
+  s.inAlternate = false;
+  s.afterChild = false;
 }
 
-void Terminal::Present() { state_->Present(); }
+void Terminal::Present() {
+  TakeOverScreen();
+  state_->Present();
+}
 
 void Terminal::PresentIfDue() {
   State& s = *state_;
@@ -425,6 +694,7 @@ void Terminal::PresentIfDue() {
 
 void Terminal::Sleep(int milliseconds) {
   State& s = *state_;
+  TakeOverScreen();
   s.Present();
   if (!s.started) {
     if (milliseconds > 0) usleep(static_cast<useconds_t>(milliseconds) * 1000);
@@ -440,6 +710,7 @@ void Terminal::SetHangupHandler(std::function<void(int signal)> handler) {
 bool Terminal::KeyPressed() {
   State& s = *state_;
   if (!s.keys.empty()) return true;
+  TakeOverScreen();
   PresentIfDue();
   if (s.started) s.Wait(0, true);
   return !s.keys.empty();
@@ -448,6 +719,7 @@ bool Terminal::KeyPressed() {
 uint8_t Terminal::ReadKey() {
   State& s = *state_;
   if (s.keys.empty()) {
+    TakeOverScreen();
     s.Present();
     while (s.keys.empty()) {
       if (!s.started || s.gone) return 0x1B;  // no terminal: nothing more will come
@@ -456,12 +728,15 @@ uint8_t Terminal::ReadKey() {
   }
   uint8_t key = s.keys.front();
   s.keys.pop_front();
+  // The key that ends a pause after a child: the program's screen comes back.
+  s.EndAfterChild();
   return key;
 }
 
 bool Terminal::WaitForKey(int milliseconds) {
   State& s = *state_;
   if (!s.keys.empty()) return true;
+  TakeOverScreen();
   s.Present();
   if (s.started) s.Wait(milliseconds < 0 ? 0 : milliseconds, true);
   return !s.keys.empty();
@@ -470,14 +745,24 @@ bool Terminal::WaitForKey(int milliseconds) {
 void Terminal::Suspend() {
   State& s = *state_;
   if (!s.started || s.suspended) return;
-  s.Present();
-  // Normal colours, the cursor shown where the screen's cursor stands.
-  std::string bytes = "\x1b[m\x1b[?2004l\x1b[?25h\x1b[";
-  bytes += std::to_string(s.memory.Bios(kBiosCursorRow) + 1);
-  bytes += ';';
-  bytes += std::to_string(s.memory.Bios(kBiosCursorColumn) + 1);
-  bytes += 'H';
-  s.Write(bytes);
+  if (s.taken) {
+    s.Present();
+    std::string bytes = "\x1b[m\x1b[?25h";
+    bytes += kInputModesOff;
+    if (s.inAlternate) {
+      // The child runs on the user's own screen, as a shell escape does.
+      bytes += s.options.capabilities.leaveAlternateScreen;
+      s.inAlternate = false;
+    } else if (s.afterChild) {
+      if (!s.pauseLines.empty()) bytes += "\r\n";
+    } else {
+      // The cursor where the screen's cursor stands; the child prints over the screen.
+      CellGrid view = s.View();
+      bytes += "\x1b[" + std::to_string(view.cursorRow) + ";" + std::to_string(view.cursorColumn) +
+               "H";
+    }
+    s.Write(bytes);
+  }
   tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
   g_signals.rawActive = 0;
   s.suspended = true;
@@ -492,9 +777,18 @@ void Terminal::Resume() {
   s.EnterRawMode();
   g_signals.continued = 0;
   s.ReadTerminalSize();
-  if (s.model.columns == s.suspendedColumns && s.model.rows == s.suspendedRows) {
+  if (!s.taken) return;
+  s.Write(kInputModesOn);
+  if (s.AlternateWanted()) {
+    // The program's lines after the child stand under its output until a key.
+    s.afterChild = true;
+    s.rowsWrittenAfterChild.fill(0);
+    s.pauseLines.clear();
+    s.pauseStarted = false;
+    s.SetExitBytes();
+  } else if (s.model.columns == s.suspendedColumns && s.model.rows == s.suspendedRows) {
     // What the child printed stays; only what the program writes next is painted.
-    AssumeShown(GridOfScreen(s.memory), s.model);
+    AssumeShown(s.View(), s.model);
   } else {
     ForgetTerminal(s.model);
   }

@@ -1,7 +1,15 @@
 // The terminal front end: the only code that talks to the terminal. It draws
-// the PC's 80 x 25 screen at the terminal's top-left corner, sending only what
-// changed since the last frame, decodes the terminal's input into PC keys, and
-// puts the terminal back on every way out.
+// the PC's 80 x 25 screen at the terminal's top-left corner (on a smaller
+// terminal the part that holds the cursor, with row 25 on the last row),
+// sending only what changed since the last frame, decodes the terminal's
+// input into PC keys, and puts the terminal back on every way out.
+//
+// The screen is taken over (the alternate screen, Alt as Esc, marked pastes)
+// at the first wait, not at Start: a program that refuses to start before it
+// ever waits leaves the terminal untouched, and what its screen shows goes to
+// standard error instead. A child program runs on the normal screen, and the
+// lines the program writes after it (its pause message) stand there too,
+// until the next key is read.
 //
 // Frames: every wait (ReadKey, WaitForKey, and the clock's Delay) shows the
 // screen first, so every message shown for a time is seen. While the program
@@ -12,9 +20,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/keyboard.h"
+#include "platform/linux/glyph_table.h"
 #include "platform/linux/terminal_handoff.h"
+#include "platform/linux/terminfo.h"
 #include "platform/pc_memory.h"
 
 namespace tavik {
@@ -23,7 +34,12 @@ struct TerminalOptions {
   bool monochrome = false;  // NO_COLOR: only normal, bright and reverse
   bool blinkingTopBit =
       false;         // TAVIK_BLINK=1: the attribute's top bit blinks instead of a bright background
-  int colours = 16;  // 8: bright foregrounds as bold, no bright backgrounds (TAVIK_COLOURS, TERM)
+  int colours = 16;  // 8: bright foregrounds as bold, no bright backgrounds; 0: as monochrome
+  // Draw on the terminal's alternate screen, giving the user's screen back at the end.
+  bool alternateScreen = true;
+  TerminalCapabilities capabilities;  // from terminfo; the defaults are an xterm's codes
+  // What each code page 437 byte is sent as, when the locale is not UTF-8.
+  std::shared_ptr<const GlyphTable> glyphs;
   int inputFd = 0;
   int outputFd = 1;
 };
@@ -33,16 +49,25 @@ class Terminal : public Keyboard, public TerminalHandoff {
   Terminal(PcMemory& memory, const TerminalOptions& options);
   ~Terminal() override;
 
-  // The options the environment asks for (NO_COLOR, TAVIK_BLINK, TAVIK_COLOURS).
+  // The options the environment asks for (NO_COLOR, TAVIK_BLINK, TAVIK_COLOURS,
+  // TERM through terminfo, the locale's character set).
   static TerminalOptions OptionsFromEnvironment();
 
-  // Raw mode, signal handlers, first full frame. False when the input is no terminal.
+  // Raw mode and signal handlers; nothing is sent yet. False when standard
+  // input or output is no terminal or the terminal cannot move its cursor,
+  // with the reason in StartRefusal().
   bool Start();
+  const std::string& StartRefusal() const;
+  // The first frame, on the alternate screen (the waits do this themselves).
+  void TakeOverScreen();
+  // Whether the screen is drawn on the alternate screen; may change at any
+  // time (help mode keeps its banner on the normal screen).
+  void SetAlternateScreen(bool alternate);
   // Puts the terminal back as it was (normal mode, cursor visible, below the
   // screen); safe to call more than once.
   void Restore();
 
-  // Sends a frame now when the screen changed.
+  // Sends a frame now when the screen changed (taking the screen over first).
   void Present();
   // Sends a frame when the last one is 30 ms old or more (for long work).
   void PresentIfDue();

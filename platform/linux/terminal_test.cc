@@ -76,10 +76,14 @@ TEST_F(TerminalTest, RawModeWhileRunningAndTheOldModeAfter) {
   struct termios raw = Mode();
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+  EXPECT_EQ(Output(), "");  // nothing until the first wait
+  EXPECT_FALSE(terminal_->WaitForKey(1));
   std::string first = Output();
+  EXPECT_TRUE(first.starts_with("\x1b[?1049h")) << first;  // the alternate screen
   EXPECT_NE(first.find("\x1b[H\x1b[2J"), std::string::npos);
   EXPECT_NE(first.find("\x1b[?2004h"), std::string::npos);  // pastes marked
-  EXPECT_EQ(first.find("\x1b[?1049h"), std::string::npos);  // no second screen
+  // Alt and Meta as Esc before the key, the terminal's own settings saved first.
+  EXPECT_NE(first.find("\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h"), std::string::npos);
 
   terminal_->Restore();
   struct termios after = Mode();
@@ -88,7 +92,49 @@ TEST_F(TerminalTest, RawModeWhileRunningAndTheOldModeAfter) {
   std::string last = Output();
   EXPECT_NE(last.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(last.find("\x1b[?2004l"), std::string::npos);
+  EXPECT_NE(last.find("\x1b[?1036r\x1b[?1039r"), std::string::npos);
+  EXPECT_TRUE(last.ends_with("\x1b[?1049l")) << last;  // the user's screen back
   terminal_->Restore();  // a second time does nothing
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(TerminalTest, RefusedBeforeAnyWaitTheScreenGoesToStandardError) {
+  ASSERT_TRUE(terminal_->Start());
+  screen_.WriteLine("MENU.MNU not present");
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  int savedError = dup(2);
+  dup2(pipeFds[1], 2);
+  terminal_->Restore();
+  dup2(savedError, 2);
+  close(savedError);
+  close(pipeFds[1]);
+  char buffer[256];
+  ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+  close(pipeFds[0]);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "MENU.MNU not present\n");
+  EXPECT_EQ(Output(), "");  // the terminal untouched
+}
+
+TEST_F(TerminalTest, TerminalsThatCannotMoveTheCursorAreRefused) {
+  TerminalOptions options;
+  options.inputFd = slave_;
+  options.outputFd = slave_;
+  options.capabilities.name = "dumb";
+  options.capabilities.canMoveCursor = false;
+  Terminal dumb(memory_, options);
+  EXPECT_FALSE(dumb.Start());
+  EXPECT_EQ(dumb.StartRefusal(),
+            "this terminal (TERM=dumb) cannot move its cursor: a full-screen program cannot run on it");
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  options.capabilities.canMoveCursor = true;
+  options.outputFd = pipeFds[1];
+  Terminal intoAFile(memory_, options);
+  EXPECT_FALSE(intoAFile.Start());
+  EXPECT_EQ(intoAFile.StartRefusal(), "standard output is not a terminal");
+  close(pipeFds[0]);
+  close(pipeFds[1]);
   EXPECT_EQ(Output(), "");
 }
 
@@ -110,6 +156,7 @@ TEST_F(TerminalTest, KeysArriveAsPcKeys) {
 
 TEST_F(TerminalTest, EveryWaitShowsTheScreenFirst) {
   ASSERT_TRUE(terminal_->Start());
+  terminal_->TakeOverScreen();
   Output();
   screen_.GotoXY(1, 5);
   screen_.Write("Saving...");
@@ -133,9 +180,38 @@ TEST_F(TerminalTest, EveryWaitShowsTheScreenFirst) {
   EXPECT_EQ(Output(), "?");
 }
 
-TEST_F(TerminalTest, ChildGetsTheNormalModeAndItsOutputStays) {
+TEST_F(TerminalTest, ChildRunsOnTheNormalScreenAndThePauseStaysThereUntilTheKey) {
   struct termios before = Mode();
   ASSERT_TRUE(terminal_->Start());
+  screen_.Write("Menu");
+  terminal_->Present();
+  Output();
+  screen_.ClearWindow();
+  terminal_->Suspend();
+  EXPECT_TRUE(Output().ends_with("\x1b[?1049l"));
+  EXPECT_EQ(Mode().c_lflag, before.c_lflag);
+  terminal_->Resume();
+  screen_.GotoXY(1, 25);
+  screen_.Write("To continue, press a key");
+  terminal_->Present();
+  std::string pause = Output();
+  EXPECT_EQ(pause.find("\x1b[?1049h"), std::string::npos) << pause;
+  EXPECT_NE(pause.find("\r\n\x1b[mTo continue, press a key"), std::string::npos) << pause;
+  Type("x");
+  EXPECT_EQ(terminal_->ReadKey(), 'x');
+  screen_.GotoXY(1, 1);
+  screen_.Write("Menu again");
+  terminal_->Present();
+  std::string back = Output();
+  EXPECT_TRUE(back.starts_with("\r\n\x1b[?1049h")) << back;
+  EXPECT_NE(back.find("Menu again"), std::string::npos);
+}
+
+TEST_F(TerminalTest, WithoutTheAlternateScreenTheChildsOutputStays) {
+  struct termios before = Mode();
+  terminal_->SetAlternateScreen(false);
+  ASSERT_TRUE(terminal_->Start());
+  terminal_->TakeOverScreen();
   screen_.GotoXY(3, 7);
   terminal_->Suspend();
   std::string handoff = Output();
@@ -156,6 +232,7 @@ TEST_F(TerminalTest, ChildGetsTheNormalModeAndItsOutputStays) {
 
 TEST_F(TerminalTest, HangupIsServedAtTheNextWait) {
   ASSERT_TRUE(terminal_->Start());
+  terminal_->TakeOverScreen();
   int served = 0;
   terminal_->SetHangupHandler([&served](int signal) { served = signal; });
   raise(SIGTERM);
@@ -176,8 +253,11 @@ TEST_F(TerminalTest, HangupIsServedAtTheNextWait) {
   }
 }
 
-TEST_F(TerminalTest, SmallTerminalShowsAHintAndGrowingRepaints) {
+TEST_F(TerminalTest, SmallTerminalShowsAWindowATinyOneAHintAndGrowingRepaints) {
   ASSERT_TRUE(terminal_->Start());
+  terminal_->TakeOverScreen();
+  screen_.GotoXY(1, 25);
+  screen_.Write("Password:");
   Output();
   struct winsize small {};
   small.ws_col = 40;
@@ -185,7 +265,15 @@ TEST_F(TerminalTest, SmallTerminalShowsAHintAndGrowingRepaints) {
   ioctl(master_, TIOCSWINSZ, &small);
   raise(SIGWINCH);
   terminal_->WaitForKey(1);
-  EXPECT_NE(Output().find(std::string(kTooSmallHint).substr(0, 40)), std::string::npos);
+  std::string window = Output();
+  EXPECT_NE(window.find("\x1b[10HPassword:"), std::string::npos) << window;
+  EXPECT_EQ(window.find("Make this"), std::string::npos);
+  small.ws_col = 8;
+  small.ws_row = 2;
+  ioctl(master_, TIOCSWINSZ, &small);
+  raise(SIGWINCH);
+  terminal_->WaitForKey(1);
+  EXPECT_NE(Output().find(std::string(kTooSmallHint).substr(0, 8)), std::string::npos);
   struct winsize big {};
   big.ws_col = 80;
   big.ws_row = 25;

@@ -93,8 +93,8 @@ TEST_F(RuntimeE2e, BannerThenTheMenuThenAltX) {
   ASSERT_TRUE(session->WaitForRow(1, "Test menu"));
   session->SendKeys({"M-x"});
   EXPECT_EQ(session->WaitForExit(), 0);
-  EXPECT_NE(session->Screen().find("Press ALT-F1 for information"), std::string::npos)
-      << "the screen as the menus found it";
+  // The user's own screen comes back: nothing of the menus stays on it.
+  EXPECT_EQ(session->Screen().find("Test menu"), std::string::npos) << session->Screen();
   EXPECT_TRUE(session->CursorState().visible);
 }
 

@@ -1,0 +1,20 @@
+// What each code page 437 byte is sent to the terminal as under a locale
+// that is not UTF-8: the glyph in the locale's character set where it has
+// it, else the nearest ASCII character, always one column wide.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace tavik {
+
+using GlyphTable = std::array<std::string, 256>;
+
+// The table for the locale's character set (the codeset of LC_CTYPE from the
+// environment); null when that is UTF-8, whose glyphs are sent as they are.
+std::shared_ptr<const GlyphTable> GlyphTableOfLocale();
+// The table for the named character set ("ISO-8859-1", "ANSI_X3.4-1968").
+std::shared_ptr<const GlyphTable> GlyphTableOf(const std::string& charset);
+
+}  // namespace tavik

@@ -1,0 +1,42 @@
+// The part of the PC's 80 x 25 screen that a smaller terminal shows: row 25
+// (the prompt line, the status row) always on the terminal's last row, and
+// above it a window of rows 1-24 that holds the cursor's row; on a narrow
+// terminal a window of columns that holds the cursor's column. Works on cell
+// grids before the renderer compares them with the terminal; knows nothing
+// of terminals or of what the rows mean.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/renderer.h"
+
+namespace tavik {
+
+// Below this size even the window cannot show a usable screen: the whole grid
+// goes on, and the renderer shows what fits with its hint.
+inline constexpr int kLeastViewportRows = 3;
+inline constexpr int kLeastViewportColumns = 10;
+
+struct Viewport {
+  bool whole = true;     // the grid goes on as it is (big enough, or too small for a window)
+  int rows = kScreenRows;  // the size of the grid handed on
+  int columns = kScreenColumns;
+  int firstRow = 1;      // the screen row on the terminal's first row
+  int firstColumn = 1;   // the screen column on the terminal's first column
+};
+
+// Fits the viewport to a terminal of `columns` x `rows` and moves its window
+// so that the screen's cursor is inside. A hidden cursor, or one on the last
+// row, leaves the window rows where they were.
+void FollowCursor(Viewport& viewport, const CellGrid& screen, int columns, int rows);
+
+// The cells the viewport shows, with the cursor where it shows (hidden when
+// the window does not hold it).
+CellGrid ViewOf(const CellGrid& screen, const Viewport& viewport);
+
+// A flag for each screen cell (row by row), as a flag for each cell of the view.
+std::vector<uint8_t> ViewOfFlags(std::span<const uint8_t> flags, const Viewport& viewport);
+
+}  // namespace tavik
