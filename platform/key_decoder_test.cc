@@ -126,6 +126,16 @@ TEST(KeyDecoder, SequencesGivePcKeys) {
        "\x1b"
        "0",
        "\0\x81"sv},
+      // Esc before a whole key sequence: the key with Alt (terminals that send
+      // Alt-F1 so); the Alt belongs to that one key
+      {"esc f1", "\x1b\x1bOP", "\0\x68"sv},
+      {"esc f10", "\x1b\x1b[21~", "\0\x71"sv},
+      {"esc up", "\x1b\x1b[A", "\0\x98"sv},
+      {"esc page down", "\x1b\x1b[6~", "\0\xa1"sv},
+      {"esc linux console f1", "\x1b\x1b[[A", "\0\x68"sv},
+      {"esc rxvt ctrl-up", "\x1b\x1bOa", "\0\x8d"sv},
+      {"esc up, then up", "\x1b\x1b[A\x1b[A", "\0\x98\0\x48"sv},
+      {"esc, then alt-x", "\x1b\x1bx", "\x1b\0\x2d"sv},
       // plain bytes
       {"letters", "aZ5 ", "aZ5 "},
       {"backspace del", "\x7f", "\b"},
@@ -160,6 +170,10 @@ TEST(KeyDecoder, SequencesGivePcKeys) {
       {"cut short", "q\xe2\x95", "q"},
       // bracketed paste is text, Esc and all
       {"paste", "\x1b[200~ab\x1b[Ac\ne\x1b[201~\x1b[A", "ab[Ac\re\0\x48"sv},
+      // a pasted line end is one Enter, whether CR LF, CR or LF
+      {"paste of CR LF lines", "\x1b[200~a\r\nb\rc\nd\r\n\x1b[201~", "a\rb\rc\rd\r"},
+      {"paste ending in CR", "\x1b[200~a\r\x1b[201~", "a\r"},
+      {"typed CR LF stays two keys", "\r\n", "\r\n"},
       // mouse reports and terminal replies
       {"x10 mouse", "\x1b[M !!k", "k"},
       {"sgr mouse", "\x1b[<0;10;5Mk\x1b[<0;10;5m", "k"},
@@ -175,13 +189,23 @@ TEST(KeyDecoder, SequencesGivePcKeys) {
   }
 }
 
+TEST(KeyDecoder, CharactersTheCodePageLacksAreCountedForTheBell) {
+  KeyDecoder decoder;
+  // €, 中 and ✓ have no glyph; a smiley has one, but typed it would be Ctrl-A.
+  for (char c : std::string_view("a\xe2\x82\xac\xe4\xb8\xad\xe2\x9c\x93\xe2\x98\xba\xc3\xa9"))
+    decoder.Add(static_cast<uint8_t>(c));
+  EXPECT_EQ(Drain(decoder), "a\x82");
+  EXPECT_EQ(decoder.TakeRefusedCharacters(), 4u);
+  EXPECT_EQ(decoder.TakeRefusedCharacters(), 0u);
+}
+
 TEST(KeyDecoder, SequencesSplitAcrossReadsStillDecode) {
   // Every split of each input gives the same keys as the whole, as long as
   // the parts arrive within the Esc time.
   const std::string_view inputs[] = {
       "\x1b[1;5D", "\x1b[21~",     "\x1bOP",           "\x1b[[B",
       "\x1bx",     "\xe2\x95\x94", "\xf0\x9f\x98\x80", "\x1b[200~a\x1b[201~",
-      "\x1b[M !!"};
+      "\x1b[M !!", "\x1b\x1bOP", "\x1b\x1b[1;5A", "\x1b[200~a\r\nb\x1b[201~"};
   for (auto input : inputs) {
     std::string whole = DecodeAll(input);
     for (std::size_t cut = 1; cut < input.size(); ++cut) {

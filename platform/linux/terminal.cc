@@ -728,8 +728,6 @@ uint8_t Terminal::ReadKey() {
   }
   uint8_t key = s.keys.front();
   s.keys.pop_front();
-  // The key that ends a pause after a child: the program's screen comes back.
-  s.EndAfterChild();
   return key;
 }
 

@@ -180,7 +180,7 @@ TEST_F(TerminalTest, EveryWaitShowsTheScreenFirst) {
   EXPECT_EQ(Output(), "?");
 }
 
-TEST_F(TerminalTest, ChildRunsOnTheNormalScreenAndThePauseStaysThereUntilTheKey) {
+TEST_F(TerminalTest, ChildRunsOnTheNormalScreenAndThePauseStaysThereUntilTheScreenComesBack) {
   struct termios before = Mode();
   ASSERT_TRUE(terminal_->Start());
   screen_.Write("Menu");
@@ -199,7 +199,9 @@ TEST_F(TerminalTest, ChildRunsOnTheNormalScreenAndThePauseStaysThereUntilTheKey)
   EXPECT_NE(pause.find("\r\n\x1b[mTo continue, press a key"), std::string::npos) << pause;
   Type("x");
   EXPECT_EQ(terminal_->ReadKey(), 'x');
-  screen_.GotoXY(1, 1);
+  EXPECT_EQ(Output(), "");
+  // The program draws its screen again: it goes on the alternate screen.
+  screen_.ClearWindow();
   screen_.Write("Menu again");
   terminal_->Present();
   std::string back = Output();

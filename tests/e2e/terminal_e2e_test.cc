@@ -118,8 +118,31 @@ TEST_F(TermtestE2e, PastedTextIsTextEvenWithEscapes) {
   EXPECT_EQ(termtest->Row(21), " 78 5B 42 7A");
 }
 
-TEST_F(TermtestE2e, ChildOutputStaysOnTheScreen) {
+TEST_F(TermtestE2e, ChildRunsOnTheNormalScreenWithWhatFollowsUntilTheScreenIsDrawnAgain) {
   auto termtest = Start();
+  termtest->SendText("r");
+  ASSERT_TRUE(termtest->WaitForText("child output"));
+  EXPECT_EQ(termtest->Screen().find("termtest:"), std::string::npos) << termtest->Screen();
+  // The few rows the program writes next (a pause message) go under the output.
+  termtest->SendText("q");
+  ASSERT_TRUE(termtest->WaitForText("Key 2: 71"));
+  EXPECT_EQ(termtest->Row(1), "child output");
+  EXPECT_EQ(termtest->Row(3), "Key 2: 71");
+  EXPECT_EQ(termtest->Row(4), " 72 71");
+  // Drawing the whole screen again brings the program's own screen back.
+  termtest->SendText("w");
+  ASSERT_TRUE(termtest->WaitForRow(1, "termtest: keys are shown below; ~ ends"));
+  EXPECT_TRUE(termtest->WaitForRow(20, "Key 3: 77"));
+  EXPECT_EQ(termtest->Screen().find("child output"), std::string::npos);
+  // At the end the user's screen comes back with what the child printed on it.
+  termtest->SendText("~");
+  EXPECT_EQ(termtest->WaitForExit(), 0);
+  EXPECT_EQ(termtest->Row(1), "child output");
+  EXPECT_EQ(termtest->Screen().find("termtest:"), std::string::npos) << termtest->Screen();
+}
+
+TEST_F(TermtestE2e, ChildOutputStaysOnTheScreen) {
+  auto termtest = Start({.environment = {{"TERMTEST_NORMAL_SCREEN", "1"}}});
   termtest->SendText("r");
   ASSERT_TRUE(termtest->WaitForText("child output"));
   termtest->SendText("q");
@@ -129,7 +152,7 @@ TEST_F(TermtestE2e, ChildOutputStaysOnTheScreen) {
 }
 
 TEST_F(TermtestE2e, ChildOutputGoesWhenTheProgramWritesOverIt) {
-  auto termtest = Start();
+  auto termtest = Start({.environment = {{"TERMTEST_NORMAL_SCREEN", "1"}}});
   termtest->SendText("r");
   ASSERT_TRUE(termtest->WaitForText("child output"));
   // The cells under the child's output are written again with the blanks
@@ -141,7 +164,7 @@ TEST_F(TermtestE2e, ChildOutputGoesWhenTheProgramWritesOverIt) {
 
   // On a larger terminal, what the child printed below the screen goes too,
   // once the screen no longer shows any of its output.
-  auto large = Start({.columns = 100, .rows = 32});
+  auto large = Start({.environment = {{"TERMTEST_NORMAL_SCREEN", "1"}}, .columns = 100, .rows = 32});
   large->SendText("R");
   ASSERT_TRUE(large->WaitForText("below the screen"));
   large->SendText("w");
@@ -155,10 +178,16 @@ TEST_F(TermtestE2e, DelayEndsAndTheScreenShowsIt) {
   EXPECT_TRUE(termtest->WaitForText("Delay done"));
 }
 
-TEST_F(TermtestE2e, SmallTerminalShowsAHintUntilItGrows) {
+TEST_F(TermtestE2e, SmallTerminalShowsTheCursorsPartAndATinyOneAHint) {
   auto termtest = Start();
+  // The cursor stands on row 23: at 60x20 rows 5-23 show above row 25.
   termtest->Resize(60, 20);
-  ASSERT_TRUE(termtest->WaitForText("Make this terminal at least 80x25"));
+  ASSERT_TRUE(termtest->WaitForRow(10, "Yellow on blue     Black on grey       White on red, top bit"));
+  EXPECT_EQ(termtest->Row(1), "40: @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_");
+  EXPECT_EQ(termtest->CursorState().row, 19);
+  EXPECT_EQ(termtest->Screen().find("Make this"), std::string::npos);
+  termtest->Resize(8, 2);
+  ASSERT_TRUE(termtest->WaitForText("Make thi"));
   termtest->Resize(80, 25);
   ASSERT_TRUE(termtest->WaitForTextGone("Make this terminal"));
   EXPECT_TRUE(
@@ -202,7 +231,19 @@ TEST_F(TermtestE2e, TerminalIsPutBackHoweverTheProgramEnds) {
       {"crash", 0, "a", 128 + SIGABRT},
   };
   for (const auto& c : cases) {
-    auto termtest = Start();
+    // The alternate screen gives the user's own screen back: here the pane's
+    // empty one.
+    auto alternate = Start();
+    alternate->SendText("h");
+    ASSERT_TRUE(alternate->WaitForRow(20, "Key 1: 68"));
+    if (c.signal != 0) alternate->Signal(c.signal);
+    if (*c.key != 0) alternate->SendText(c.key);
+    EXPECT_EQ(alternate->WaitForExit(), c.exitCode) << c.name;
+    EXPECT_TRUE(alternate->CursorState().visible) << c.name;
+    EXPECT_TRUE(alternate->WaitForTextGone("Yellow on blue")) << c.name;
+    EXPECT_EQ(alternate->Screen().find("termtest:"), std::string::npos) << c.name;
+
+    auto termtest = Start({.environment = {{"TERMTEST_NORMAL_SCREEN", "1"}}});
     termtest->SendText("h");  // cursor off
     ASSERT_TRUE(termtest->WaitForRow(20, "Key 1: 68"));
     ASSERT_FALSE(termtest->CursorState().visible) << c.name;

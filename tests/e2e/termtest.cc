@@ -2,7 +2,8 @@
 // draws a known screen (all 256 glyphs, the colours) and shows every PC key
 // it reads. Keys with a job: b bell, h cursor on/off, r runs a child program
 // (R one that prints below the screen too), w writes every cell again with
-// what it holds, d a one-second delay, a crashes, ~ ends.
+// what it holds, d a one-second delay, a crashes, ~ ends. With
+// TERMTEST_NORMAL_SCREEN=1 it draws on the normal screen, not the alternate one.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,10 +80,12 @@ int main() {
   tavik::InitPcMemory(memory, options.monochrome);
   TextScreen screen(memory);
   screen.Start();
+  const char* normalScreen = std::getenv("TERMTEST_NORMAL_SCREEN");
+  options.alternateScreen = normalScreen == nullptr || std::string(normalScreen) != "1";
   tavik::Terminal terminal(memory, options);
   tavik::LinuxClock clock(terminal);
   if (!terminal.Start()) {
-    std::fprintf(stderr, "termtest: standard input is no terminal\n");
+    std::fprintf(stderr, "termtest: %s\n", terminal.StartRefusal().c_str());
     return 1;
   }
   DrawScreen(screen);
