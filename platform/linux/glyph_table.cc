@@ -14,29 +14,26 @@
 namespace tavik {
 namespace {
 
-// The nearest ASCII character of a glyph the character set lacks.
-char NearestAscii(char32_t c) {
-  switch (c) {
-    case U'\u2500': case U'\u2550': return c == U'\u2500' ? '-' : '=';
-    case U'\u2502': case U'\u2551': return '|';
-    case U'\u2191': case U'\u25B2': return '^';
-    case U'\u2193': case U'\u25BC': return 'v';
-    case U'\u2190': case U'\u25C4': return '<';
-    case U'\u2192': case U'\u25BA': return '>';
-    case U'\u2022': case U'\u2219': case U'\u00B7': return '.';
-    case U'\u00DF': return 's';
-    case U'\u00B0': return 'o';
-    case U'\u00F7': return '/';
-    case U'\u2261': return '=';
-    case U'\u2264': return '<';
-    case U'\u2265': return '>';
-    case U'\u2248': return '~';
-    case U'\u00B1': return '+';
-    default: break;
-  }
-  if (c >= U'\u2500' && c <= U'\u257F') return '+';  // corners and joints of the frames
-  if ((c >= U'\u2580' && c <= U'\u259F') || c == U'\u25A0') return '#';  // blocks and shades
-  return '?';
+// The nearest ASCII character of each glyph, where the character set lacks
+// it: letters without their accents, frames of + - = |, blocks and shades as #.
+constexpr std::string_view kControlAscii = " oo****.oOo**##*><|!PS_|^v><L-^v";
+constexpr std::string_view kLettersAscii = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>";
+constexpr std::string_view kSymbolsAscii = "asGpSsutFOOd8fen=+><||/~o..vn2# ";
+static_assert(kControlAscii.size() == 32 && kLettersAscii.size() == 48 &&
+              kSymbolsAscii.size() == 32);
+
+char NearestAscii(uint8_t byte) {
+  if (byte < 0x20) return kControlAscii[byte];
+  if (byte == 0x7F) return '^';
+  if (byte < 0x80) return static_cast<char>(byte);
+  if (byte < 0xB0) return kLettersAscii[byte - 0x80u];
+  if (byte >= 0xE0) return kSymbolsAscii[byte - 0xE0u];
+  if (byte <= 0xB2 || byte >= 0xDB) return '#';  // shades and blocks
+  char32_t c = Cp437CodePoint(byte);
+  if (c == U'\u2500') return '-';
+  if (c == U'\u2550') return '=';
+  if (c == U'\u2502' || c == U'\u2551') return '|';
+  return '+';  // the corners and joints of the frames
 }
 
 // `utf8` in the character set, when it becomes a single byte there.
@@ -64,7 +61,6 @@ std::shared_ptr<const GlyphTable> GlyphTableOf(const std::string& charset) {
   if (IsUtf8(charset)) return nullptr;
   auto table = std::make_shared<GlyphTable>();
   iconv_t exact = iconv_open(charset.c_str(), "UTF-8");
-  iconv_t approximate = iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
   for (int byte = 0; byte < 256; ++byte) {
     auto i = static_cast<std::size_t>(byte);
     std::string_view glyph = Cp437Glyph(static_cast<uint8_t>(byte));
@@ -73,12 +69,10 @@ std::shared_ptr<const GlyphTable> GlyphTableOf(const std::string& charset) {
       continue;
     }
     std::string shown = SingleByte(exact, glyph);
-    if (shown.empty()) shown = SingleByte(approximate, glyph);
-    if (shown.empty()) shown = std::string(1, NearestAscii(Cp437CodePoint(static_cast<uint8_t>(byte))));
+    if (shown.empty()) shown = std::string(1, NearestAscii(static_cast<uint8_t>(byte)));
     (*table)[i] = shown;
   }
   if (exact != reinterpret_cast<iconv_t>(-1)) iconv_close(exact);
-  if (approximate != reinterpret_cast<iconv_t>(-1)) iconv_close(approximate);
   return table;
 }
 
