@@ -152,7 +152,9 @@ class KioskE2e : public ::testing::Test {
                                    "Q>sh QUICK.BAT\r\nS>sh SLEEPY.BAT\r\n"
                                    "NO-ALT-X\r\nNO-ALT-D\r\n"));
     dir.Write("QUICK.BAT", "exec sleep 0.01\n");
-    dir.Write("SLEEPY.BAT", "echo child running; exec sleep 600\n");
+    // The child runs on the normal screen, where keys typed during earlier
+    // runs were echoed: its line starts on a line of its own.
+    dir.Write("SLEEPY.BAT", "echo; echo child running; exec sleep 600\n");
     session = std::make_unique<TmuxSession>(
         std::vector<std::string>{TavikProgram(), "M"},
         SessionOptions{.workingDirectory = dir.Path(),
