@@ -422,9 +422,12 @@ void Terminal::State::CollectKeys() {
     keys.push_back(key->character);
     if (key->character == 0) keys.push_back(key->scanCode);
   }
-  // A typed character the screen has no glyph for is refused with the bell.
-  memory.bellCount += decoder.TakeRefusedCharacters();
   memory.SetBios(kBiosShiftState, decoder.ShiftState());
+  // A typed character the screen has no glyph for is refused with the bell, at once.
+  if (uint32_t refused = decoder.TakeRefusedCharacters()) {
+    memory.bellCount += refused;
+    Present();
+  }
 }
 
 // Reads what the terminal has sent; false when it has gone.
@@ -659,6 +662,9 @@ void Terminal::Restore() {
         // shows, so that a short message stays whole.
         s.exitBytes = "\x1b[m\x1b[?25h";
         s.exitBytes += kInputModesOff;
+        // The hint of a tiny terminal goes with the program.
+        if (s.viewport.whole && (s.model.rows < kScreenRows || s.model.columns < kScreenColumns))
+          s.exitBytes += "\x1b[" + std::to_string(s.model.rows) + "H\x1b[2K";
         s.exitBytes += CursorBelow(LastUsedRow(s.memory), s.model.rows);
       }
       g_signals.screenTaken = 0;

@@ -154,6 +154,18 @@ TEST_F(TerminalTest, KeysArriveAsPcKeys) {
   EXPECT_EQ(memory_.Bios(kBiosShiftState), kShiftAlt);
 }
 
+TEST_F(TerminalTest, ACharacterWithoutAGlyphRingsTheBellAndTypesNothing) {
+  ASSERT_TRUE(terminal_->Start());
+  terminal_->Present();
+  Output();
+  Type("\xe2\x82\xac");  // €
+  EXPECT_FALSE(terminal_->WaitForKey(50));
+  EXPECT_EQ(Output(), "\a");
+  Type("\xc3\xa9");  // é is in the code page
+  EXPECT_EQ(terminal_->ReadKey(), 0x82);
+  EXPECT_EQ(Output(), "");
+}
+
 TEST_F(TerminalTest, EveryWaitShowsTheScreenFirst) {
   ASSERT_TRUE(terminal_->Start());
   terminal_->TakeOverScreen();
