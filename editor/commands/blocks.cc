@@ -227,7 +227,11 @@ void WriteBlock(EditorState& state, Platform& platform) {
     state.lastKey = 0;
     return;
   }
-  WriteBlockLines(state, platform, handle);
+  // The block is written as the text's own file is, in its encoding and line ends.
+  LineWriter writer(state);
+  std::string text(writer.Start());
+  for (int i = state.blockBegin; i <= state.blockEnd; ++i) writer.Append(LineAt(state, i).View(), text);
+  Check(platform, files.Write(handle, text), "WriteBlock");
   Check(platform, files.Close(handle), "WriteBlock");
   state.lastKey = endingKey;
 }
@@ -257,8 +261,10 @@ void ReadBlock(EditorState& state, Platform& platform, int cursorLine) {
       reader.Detach();
       reader.Attach(handle);
       if (cursorLine + n <= kMaxLines) OpenLines(state, cursorLine, n);
-      for (int j = cursorLine; j < cursorLine + n; ++j)
+      for (int j = cursorLine; j < cursorLine + n; ++j) {
         reader.ReadLine(LineAt(state, j), kMaxLineLength);
+        KeepLineAsTheFileHasIt(state, LineAt(state, j).View(), reader);
+      }
       Check(platform, files.Close(handle), "ReadBlock");
     }
   }

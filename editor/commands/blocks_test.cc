@@ -433,5 +433,23 @@ TEST_F(BlockTest, SaveFromTheMenuWritesTheFileAndGoesOn) {
   EXPECT_EQ(state.lastKey, 0);
 }
 
+// A block is written as the text's own file is, in its encoding and line
+// ends; a block read from a UTF-8 file shows its glyphs, and a line of it that
+// shows stand-ins goes into a UTF-8 text as the block file had it.
+TEST_F(BlockTest, BlocksKeepTheEncodingOfTheirFiles) {
+  state.fileEncoding = TextEncoding::kUtf8WithBom;
+  state.lfLineEnds = true;
+  state.lines[2] = "Caf\x82 \xCD";
+  MarkBlock(2, 3);
+  Block(1, "Wblock.txt\r");
+  EXPECT_EQ(test.ReadFile("block.txt"), "\xEF\xBB\xBF" "Caf\u00e9 \u2550\nL3\n");
+
+  test.WriteFile("EURO.TXT", "\u20ac5 Men\u00fc\r\n");
+  state.fileEncoding = TextEncoding::kUtf8;
+  Block(1, "REURO.TXT\r");
+  EXPECT_EQ(LineAt(1), "?5 Men\x81");
+  EXPECT_TRUE(state.keptLines.contains("?5 Men\x81"));
+}
+
 }  // namespace
 }  // namespace tavik::editor

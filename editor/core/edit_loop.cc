@@ -15,12 +15,15 @@
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_text.h"
 #include "editor/core/moves.h"
+#include "editor/core/text_buffer.h"
 #include "platform/text.h"
 #include "platform/text_reader.h"
 
 namespace tavik::editor {
 
 namespace {
+
+bool IsCharacterCode(uint8_t c) { return c >= 32 && c != 253 && c != 255; }
 
 constexpr std::string_view kEnterSymbol = "<\xC4\xD9";
 
@@ -226,6 +229,36 @@ constexpr TextCommand kTextCommands[] = {
     {5, LineUp},    {24, LineDown},  {13, Enter},
 };
 
+// Keys that change the text of the current line (a cursor move, a page turn
+// or a command that leaves the line as it is does not).
+bool ChangesTheLine(const EditorState& state) {
+  uint8_t c = state.lastKey;
+  if (state.backspaceFlag) return state.column == 1;  // joins it to the line above
+  if (c == 13) return state.insertMode;               // splits it
+  if (c == 17) return state.findRequest == FindChoice::kEraseToEnd;
+  return c == 2 || c == 9 || c == 16 || c == 20 || c == 25 || c == 253 || IsCharacterCode(c);
+}
+
+// A line of a UTF-8 file that shows characters of it only as stand-ins is
+// written as the file had it while it stays unchanged; before the first edit
+// of it, the user is asked. False when the key is to be dropped.
+bool MayChangeTheLine(EditorState& state, Platform& platform) {
+  if (!state.fullScreen || !ChangesTheLine(state) ||
+      !KeptAsTheFileHasIt(state, state.editLine.View()))
+    return true;
+  uint8_t key = state.lastKey;
+  CursorState cursor = platform.screen.SaveCursor();
+  ShowStatus(state, platform,
+             "This line holds characters that an edit would change -- edit it anyway? ");
+  AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
+  bool yes = state.lastKey == 'Y';
+  ShowStatusLine(state, platform);
+  platform.screen.RestoreCursor(cursor);
+  state.lastKey = yes ? key : 0;
+  if (!yes) CursorStays(state);
+  return yes;
+}
+
 // Acts on the code of the key, the middle of every turn.
 void ActOnKey(EditorState& state, Platform& platform) {
   for (const TextCommand& command : kTextCommands) {
@@ -276,8 +309,6 @@ void ActOnKey(EditorState& state, Platform& platform) {
       return;
   }
 }
-
-bool IsCharacterCode(uint8_t c) { return c >= 32 && c != 253 && c != 255; }
 
 enum class Typed { kDone, kRestartLine };
 
@@ -442,7 +473,7 @@ void EditLoop(EditorState& state, Platform& platform) {
       state.literalNext = false;
 
       uint8_t handled = state.lastKey;
-      ActOnKey(state, platform);
+      if (MayChangeTheLine(state, platform)) ActOnKey(state, platform);
       // Only Ctrl-P, and the repeat of a character it typed, make a key
       // literal; an answer asked by a command may have left the flag behind.
       if (handled != 16 && handled != 5 && handled != 24) state.literalNext = false;

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/text_encoding.h"
 
 namespace tavik::editor {
 
@@ -50,6 +53,14 @@ struct EditorState {
   // The file read last had lines longer than a line holds, cut in the
   // buffer: saving over it asks first. Empty when none were cut.
   Text<80> cutFileName;
+  // The file read last came in UTF-8 (with or without a byte order mark): it
+  // is written back so. A file that did not exist is written in code page 437.
+  TextEncoding fileEncoding = TextEncoding::kCp437;
+  // Lines of a UTF-8 file that the buffer cannot give back as the file had
+  // them (a character the code page lacks shows as a stand-in), as the file
+  // held them, by the text shown for them without trailing blanks. A line
+  // unchanged since is written as it came, wherever it has moved.
+  std::unordered_map<std::string, std::vector<std::string>> keptLines;
 
   // Screen and status row.
   bool printerEcho = false;

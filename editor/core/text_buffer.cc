@@ -28,29 +28,30 @@ void Fatal(Platform& platform, int error, const char* operation) {
   if (error != 0) platform.process.RuntimeError(error, operation);
 }
 
+std::string_view WithoutTrailingBlanks(std::string_view line) {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return line;
+}
+
 // The text as it is saved: trailing blanks go from every line except the
 // first character, and except in a line that ends a run of empty lines.
 // Trims the buffer itself, as the save does. `progress` shows the count.
 std::string SavedText(EditorState& state, Platform* progress) {
-  std::string_view lineEnd = state.lfLineEnds ? "\n" : "\r\n";
+  LineWriter writer(state);
   int last = LastTextLine(state);
-  std::string text;
+  std::string text(writer.Start());
   text.reserve(static_cast<std::size_t>(last) * 40);
   for (int i = 1; i <= last; ++i) {
     if (progress) ShowStatus(state, *progress, "Wait..." + DecimalText(i));
     Line& line = BufferLine(state, i);
     if (!line.Empty()) {
       while (line.Length() > 1 && line.Last() == ' ') line.RemoveLast();
-      text += line.View();
-      text += lineEnd;
+      writer.Append(line.View(), text);
       continue;
     }
     int j = i + 1;
     while (j < last && BufferLine(state, j).Empty()) ++j;
-    for (int k = i; k <= j; ++k) {
-      text += BufferLine(state, k).View();
-      text += lineEnd;
-    }
+    for (int k = i; k <= j; ++k) writer.Append(BufferLine(state, k).View(), text);
     i = j;
   }
   return text;
@@ -109,6 +110,39 @@ uint8_t AskAboutLongLines(EditorState& state, Platform& platform, int count) {
 
 }  // namespace
 
+std::string_view LineWriter::Start() const {
+  return state_.fileEncoding == TextEncoding::kUtf8WithBom ? kUtf8Bom : std::string_view();
+}
+
+void LineWriter::Append(std::string_view line, std::string& out) {
+  if (!IsUtf8(state_.fileEncoding)) {
+    out += line;
+  } else if (auto kept = state_.keptLines.find(std::string(WithoutTrailingBlanks(line)));
+             kept != state_.keptLines.end()) {
+    // Lines that show alike but were not alike in the file go back in their
+    // order; a copy made of the last one is written as it.
+    std::size_t& used = uses_[kept->first];
+    out += kept->second[std::min(used, kept->second.size() - 1)];
+    ++used;
+  } else {
+    AppendUtf8FromCp437(line, out);
+  }
+  out += state_.lfLineEnds ? "\n" : "\r\n";
+}
+
+bool KeptAsTheFileHasIt(const EditorState& state, std::string_view line) {
+  return IsUtf8(state.fileEncoding) &&
+         state.keptLines.contains(std::string(WithoutTrailingBlanks(line)));
+}
+
+void KeepLineAsTheFileHasIt(EditorState& state, std::string_view line, const TextReader& reader) {
+  if (!IsUtf8(reader.Encoding()) || line.size() > kMaxLineLength || reader.LineWasCut()) return;
+  std::string_view raw = reader.RawLine();
+  if (Utf8FromCp437(line) == raw) return;
+  state.keptLines[std::string(WithoutTrailingBlanks(line))].emplace_back(raw);
+}
+
+
 int LastTextLine(const EditorState& state, int from) {
   for (int i = kMaxLines; i >= from && i >= 1; --i)
     if (!state.lines[static_cast<std::size_t>(i)].Empty()) return i;
@@ -122,6 +156,8 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
   if (state.textFileOpen) platform.files.Close(state.textFile);
   state.textFileOpen = false;
   state.lfLineEnds = false;
+  state.fileEncoding = TextEncoding::kCp437;
+  state.keptLines.clear();
 
   uint8_t answer = 'Y';
   if (platform.files.Open(state.fileName.View(), OpenMode::kRead, state.textFile) == 0) {
@@ -136,6 +172,7 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
     while (!reader.AtEnd() && n <= kMaxLines) {
       if (n > kPageHeight) ShowStatus(state, platform, "Reading file line " + DecimalText(n));
       std::string line = reader.ReadLine(kMaxLineLength + 1);
+      KeepLineAsTheFileHasIt(state, line, reader);
       if (line.size() > kMaxLineLength) {
         ++longLines;
         line.resize(kMaxLineLength);
@@ -145,6 +182,7 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
       ++n;
     }
     state.lfLineEnds = reader.LinesEndedByLf() > reader.LinesEndedByCr();
+    state.fileEncoding = reader.Encoding();
     platform.files.Close(state.textFile);
     state.textFileOpen = false;
     if (n > kMaxLines - 1) {

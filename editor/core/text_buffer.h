@@ -1,10 +1,13 @@
 // The text buffer: reading a file into it and saving it.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "editor/core/editor_state.h"
 #include "platform/platform.h"
+#include "platform/text_reader.h"
 
 namespace tavik::editor {
 
@@ -28,6 +31,28 @@ void SaveRescueCopy(EditorState& state, Platform& platform);
 // Makes a run-time error that ends the editor while a file is open keep the
 // text first, in the rescue copy: a failed save must not lose the work.
 void KeepTextOnFatalError(EditorState& state, Platform& platform);
+// Lines as they are written to a file of the text (the text itself, a block
+// written from it): in the encoding and with the line ends the file came in.
+class LineWriter {
+ public:
+  explicit LineWriter(const EditorState& state) : state_(state) {}
+  // What goes before the first line: the byte order mark the file had.
+  std::string_view Start() const;
+  // Appends one line of the buffer and its line end.
+  void Append(std::string_view line, std::string& out);
+
+ private:
+  const EditorState& state_;
+  std::unordered_map<std::string, std::size_t> uses_;
+};
+// True when an edit of this line would change more than the user sees: it
+// holds characters the buffer shows only as stand-ins.
+bool KeptAsTheFileHasIt(const EditorState& state, std::string_view line);
+
+// Keeps the line just read as its file has it, when its glyphs would not
+// write it back the same.
+void KeepLineAsTheFileHasIt(EditorState& state, std::string_view line, const TextReader& reader);
+
 // The highest line number from `from` to kMaxLines that is not empty; 0 when none.
 int LastTextLine(const EditorState& state, int from = 1);
 
