@@ -1,6 +1,7 @@
-// Every example line of the menu-file guide (docs/menu-files.md), read out of
-// the guide and loaded on the simulated PC, does what the guide says: the
-// guide and the programs cannot drift apart without this test failing.
+// Every example line of the menu-file guide (docs/menu-files.md) and of the
+// manual page tavik-menu(5), read out of them and loaded on the simulated PC,
+// does what the guide says: the docs and the programs cannot drift apart
+// without this test failing.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -32,10 +33,37 @@ std::vector<std::string> ExampleLines(const std::string& guidePath) {
   return lines;
 }
 
-// The guide's example tables: the first cells of its tables headed "| Line |".
+// The manual page's examples: a ".B" line just after a ".TP" (a tagged
+// paragraph whose tag is a menu line), and the lines of its EXAMPLE section.
+std::vector<std::string> ManualPageExampleLines(const std::string& pagePath) {
+  std::ifstream page(pagePath);
+  std::vector<std::string> lines;
+  auto unescape = [](std::string text) {
+    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.replace(at, 2, "-");
+    for (std::size_t at; (at = text.find("\\e")) != std::string::npos;) text.replace(at, 2, "\\");
+    return text;
+  };
+  bool afterTag = false, inExample = false;
+  for (std::string row; std::getline(page, row);) {
+    if (row.rfind(".SH", 0) == 0) inExample = row == ".SH EXAMPLE";
+    if (afterTag && row.rfind(".B ", 0) == 0) lines.push_back(unescape(row.substr(3)));
+    afterTag = row.rfind(".TP", 0) == 0;
+    if (inExample && !row.empty() && row[0] != '.' && row[0] != '(') lines.push_back(unescape(row));
+  }
+  return lines;
+}
+
 const std::string& GuidePath() {
   static const std::string path = std::string(TAVIK_TEST_SOURCE_DIR) + "/docs/menu-files.md";
   return path;
+}
+
+std::vector<std::string> AllExampleLines() {
+  std::vector<std::string> lines = ExampleLines(GuidePath());
+  for (std::string& line :
+       ManualPageExampleLines(std::string(TAVIK_TEST_SOURCE_DIR) + "/docs/tavik-menu.5"))
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+  return lines;
 }
 
 class DocsExamplesTest : public RuntimeFixture, public ::testing::WithParamInterface<std::string> {
@@ -219,11 +247,14 @@ TEST_P(DocsExamplesTest, DoesWhatTheGuideSays) {
   check->second(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guide, DocsExamplesTest, ::testing::ValuesIn(ExampleLines(GuidePath())));
+INSTANTIATE_TEST_SUITE_P(Docs, DocsExamplesTest, ::testing::ValuesIn(AllExampleLines()));
 
 TEST(DocsExamples, TheGuideShowsEveryExampleThisTestKnows) {
   std::vector<std::string> lines = ExampleLines(GuidePath());
   EXPECT_GE(lines.size(), 20u) << "the guide's example tables were not found";
+  EXPECT_GE(
+      ManualPageExampleLines(std::string(TAVIK_TEST_SOURCE_DIR) + "/docs/tavik-menu.5").size(), 15u)
+      << "the manual page's examples were not found";
   for (const auto& [line, check] : Examples())
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
         << line << " is no longer in the guide";

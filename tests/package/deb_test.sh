@@ -2,7 +2,8 @@
 # The Debian package as a user gets it: unpacked into a scratch root (dpkg -x,
 # so nothing of this machine changes), its dependencies checked, both programs
 # asked for their version, and the demo menus run from there in a real
-# terminal (tmux), with the editor's help found in the unpacked tree.
+# terminal (tmux), with the editor's help found in the unpacked tree; then
+# installed and removed with dpkg -i and -r in a scratch root of its own.
 #
 #   tests/package/deb_test.sh path/to/tavik_1.0_amd64.deb
 set -euo pipefail
@@ -59,4 +60,18 @@ tmux -L "$socket" -f /dev/null new-session -d -s demo -x 80 -y 25 \
 wait_for "F1=help"
 tmux -L "$socket" send-keys -t demo F1
 wait_for "TAVIKED keys"
-echo "deb_test: $(basename "$deb") unpacked, --version and the demo ran"
+tmux -L "$socket" kill-session -t demo
+
+# dpkg -i and -r against a dpkg database of its own in the scratch root: the
+# package installs as a package (the machine's libraries stand outside that
+# database, hence --force-depends) and leaves nothing behind when removed.
+db="$scratch/dpkg"
+mkdir -p "$db/var/lib/dpkg/info" "$db/var/lib/dpkg/updates"
+touch "$db/var/lib/dpkg/status"
+dpkg --root="$db" --force-depends --force-not-root -i "$deb" >/dev/null 2>&1 ||
+  fail "dpkg -i into the scratch root"
+dpkg --root="$db" -s tavik | grep -q "^Status: install ok installed" || fail "not installed"
+[ "$("$db/usr/bin/tavik" --version)" = "tavik $version" ] || fail "installed tavik --version"
+dpkg --root="$db" --force-not-root -r tavik >/dev/null 2>&1 || fail "dpkg -r"
+[ ! -e "$db/usr/bin/tavik" ] && [ ! -e "$db/usr/share/tavik" ] || fail "dpkg -r left files"
+echo "deb_test: $(basename "$deb") unpacked and installed, --version and the demo ran"
