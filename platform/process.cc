@@ -30,6 +30,7 @@ void Process::RuntimeError(int code, const char* operation, std::source_location
       }
     } ending{*this};
     endingWithError_ = true;
+    endingCode_ = code;
     errorReport_ = report;
     RunExitSteps();
   }

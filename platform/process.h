@@ -17,6 +17,8 @@ class Process {
   // or fatal, runs the steps from the head on before it ends.
   void AddExitStepFirst(std::function<void()> step) { exitSteps_.insert(exitSteps_.begin(), std::move(step)); }
 
+  // The exit code the program is ending with, while the exit steps run.
+  int EndingCode() const { return endingCode_; }
   // True while the exit steps run for a run-time error.
   bool EndingWithError() const { return endingWithError_; }
   // The report of that error, while the exit steps run for it.
@@ -24,6 +26,7 @@ class Process {
 
   // Ends the program with the exit code.
   [[noreturn]] void Exit(int code) {
+    endingCode_ = code;
     RunExitSteps();
     End(code, {});
     std::abort();  // End never returns
@@ -31,6 +34,7 @@ class Process {
   // Ends the program with the exit code after a start-up refusal; `line` is
   // written as a line of its own once the terminal is restored.
   [[noreturn]] void ExitWithLine(int code, const std::string& line) {
+    endingCode_ = code;
     RunExitSteps();
     End(code, line);
     std::abort();  // End never returns
@@ -54,6 +58,7 @@ class Process {
 
  private:
   std::vector<std::function<void()>> exitSteps_;
+  int endingCode_ = 0;
   bool endingWithError_ = false;
   std::string errorReport_;
 };

@@ -2,6 +2,7 @@
 // character set cannot show.
 #include "platform/linux/glyph_table.h"
 
+#include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -76,7 +77,9 @@ std::shared_ptr<const GlyphTable> GlyphTableOf(const std::string& charset) {
   return table;
 }
 
-std::shared_ptr<const GlyphTable> GlyphTableOfLocale() {
+// The character set of the environment's locale, read without changing the
+// program's own; empty when it is UTF-8 or no locale is chosen.
+std::string LocaleCharset() {
   // No locale set, or the plain C one, is a setting left out rather than a
   // character set chosen: the terminal is taken to be UTF-8, as it almost
   // always is.
@@ -89,13 +92,54 @@ std::shared_ptr<const GlyphTable> GlyphTableOfLocale() {
     }
   }
   if (name == nullptr || std::string_view(name) == "C" || std::string_view(name) == "POSIX")
-    return nullptr;
-  // The environment's locale, read without changing the program's own.
+    return {};
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return nullptr;  // an unknown locale: UTF-8 as before
+  if (locale == static_cast<locale_t>(0)) return {};  // an unknown locale: UTF-8 as before
   std::string charset = nl_langinfo_l(CODESET, locale);
   freelocale(locale);
-  return GlyphTableOf(charset);
+  return IsUtf8(charset) ? std::string() : charset;
+}
+
+std::shared_ptr<const GlyphTable> GlyphTableOfLocale() {
+  std::string charset = LocaleCharset();
+  return charset.empty() ? nullptr : GlyphTableOf(charset);
+}
+
+std::shared_ptr<const GlyphTable> TypedTableOf(const std::string& charset) {
+  if (IsUtf8(charset)) return nullptr;
+  iconv_t converter = iconv_open("UTF-8", charset.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  auto table = std::make_shared<GlyphTable>();
+  for (int byte = 0; byte < 256; ++byte) {
+    auto i = static_cast<std::size_t>(byte);
+    if (byte < 0x80) {
+      (*table)[i] = std::string(1, static_cast<char>(byte));
+      continue;
+    }
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    char in = static_cast<char>(byte);
+    char out[8];
+    char* from = &in;
+    std::size_t fromLeft = 1;
+    char* to = out;
+    std::size_t toLeft = sizeof out;
+    if (iconv(converter, &from, &fromLeft, &to, &toLeft) == static_cast<std::size_t>(-1)) {
+      // A byte that begins a longer character: the set is not one of single bytes.
+      if (errno == EINVAL) {
+        iconv_close(converter);
+        return nullptr;
+      }
+      continue;  // a byte the set does not use: dropped
+    }
+    (*table)[i] = std::string(out, sizeof out - toLeft);
+  }
+  iconv_close(converter);
+  return table;
+}
+
+std::shared_ptr<const GlyphTable> TypedTableOfLocale() {
+  std::string charset = LocaleCharset();
+  return charset.empty() ? nullptr : TypedTableOf(charset);
 }
 
 }  // namespace tavik

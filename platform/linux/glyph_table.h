@@ -17,4 +17,10 @@ std::shared_ptr<const GlyphTable> GlyphTableOfLocale();
 // The table for the named character set ("ISO-8859-1", "ANSI_X3.4-1968").
 std::shared_ptr<const GlyphTable> GlyphTableOf(const std::string& charset);
 
+// What each byte typed under the locale's character set is in UTF-8, for the
+// key decoder; null when the locale is UTF-8 or its character set is not one
+// of single bytes.
+std::shared_ptr<const GlyphTable> TypedTableOfLocale();
+std::shared_ptr<const GlyphTable> TypedTableOf(const std::string& charset);
+
 }  // namespace tavik

@@ -88,7 +88,11 @@ bool LinuxPlatform::Start() {
   // Added first, so it runs last: every later step still finds the screen
   // live, and the report line comes after the terminal is back to normal.
   Terminal* terminal = parts_->terminal.get();
-  parts_->process.AddExitStepFirst([terminal] { terminal->Restore(); });
+  // A screen never shown goes to standard error for a refusal, to standard
+  // output for a normal end (help mode's banner as it goes resident).
+  Process* process = &parts_->process;
+  parts_->process.AddExitStepFirst(
+      [terminal, process] { terminal->Restore(process->EndingCode() == 0 ? 1 : 2); });
   return true;
 }
 

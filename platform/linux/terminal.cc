@@ -436,7 +436,14 @@ bool Terminal::State::ReadInput() {
   ssize_t n = read(options.inputFd, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
-  for (ssize_t i = 0; i < n; ++i) decoder.Add(buffer[i]);
+  for (ssize_t i = 0; i < n; ++i) {
+    if (options.typed && buffer[i] >= 0x80) {
+      // Typed in the locale's character set: the decoder reads UTF-8.
+      for (char c : (*options.typed)[buffer[i]]) decoder.Add(static_cast<uint8_t>(c));
+    } else {
+      decoder.Add(buffer[i]);
+    }
+  }
   lastInput = SteadyClock::now();
   CollectKeys();
   return true;
@@ -538,6 +545,7 @@ TerminalOptions Terminal::OptionsFromEnvironment() {
     if (value == "16") options.colours = 16;
   }
   options.glyphs = GlyphTableOfLocale();
+  options.typed = TypedTableOfLocale();
   return options;
 }
 
@@ -620,9 +628,9 @@ void Terminal::SetAlternateScreen(bool alternate) {
 }
 
 // A program that ends before its screen was ever shown (a refusal at start)
-// has its screen's text written to standard error instead, row by row.
-static void WriteScreenTextToStandardError(const PcMemory& memory,
-                                           const std::array<std::string, 256>* glyphs) {
+// has its screen's text written out instead, row by row.
+static void WriteScreenText(const PcMemory& memory, const std::array<std::string, 256>* glyphs,
+                            int fd) {
   std::vector<std::string> rows;
   for (int row = 1; row <= kScreenRows; ++row) {
     std::string text;
@@ -644,14 +652,14 @@ static void WriteScreenTextToStandardError(const PcMemory& memory,
   for (std::size_t i = first; i < rows.size(); ++i) message += rows[i] + "\n";
   std::string_view bytes = message;
   while (!bytes.empty()) {
-    ssize_t n = write(2, bytes.data(), bytes.size());
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
-void Terminal::Restore() {
+void Terminal::Restore(int unshownScreenFd) {
   State& s = *state_;
   if (!s.started) return;
   if (!s.suspended) {
@@ -672,7 +680,7 @@ void Terminal::Restore() {
       tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
     } else {
       tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
-      WriteScreenTextToStandardError(s.memory, s.renderOptions.glyphs);
+      WriteScreenText(s.memory, s.renderOptions.glyphs, unshownScreenFd);
     }
   }
   g_signals.rawActive = 0;

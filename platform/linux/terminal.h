@@ -40,6 +40,8 @@ struct TerminalOptions {
   TerminalCapabilities capabilities;  // from terminfo; the defaults are an xterm's codes
   // What each code page 437 byte is sent as, when the locale is not UTF-8.
   std::shared_ptr<const GlyphTable> glyphs;
+  // What each typed byte is in UTF-8, when the locale is not UTF-8.
+  std::shared_ptr<const GlyphTable> typed;
   int inputFd = 0;
   int outputFd = 1;
 };
@@ -63,9 +65,11 @@ class Terminal : public Keyboard, public TerminalHandoff {
   // Whether the screen is drawn on the alternate screen; may change at any
   // time (help mode keeps its banner on the normal screen).
   void SetAlternateScreen(bool alternate);
-  // Puts the terminal back as it was (normal mode, cursor visible, below the
-  // screen); safe to call more than once.
-  void Restore();
+  // Puts the terminal back as it was (normal mode, cursor visible, the user's
+  // screen back); safe to call more than once. When the screen was never
+  // taken over, the text it holds is written to `unshownScreenFd` instead
+  // (standard error for a refusal, standard output for a normal end).
+  void Restore(int unshownScreenFd = 2);
 
   // Sends a frame now when the screen changed (taking the screen over first).
   void Present();

@@ -166,6 +166,22 @@ TEST_F(TerminalTest, ACharacterWithoutAGlyphRingsTheBellAndTypesNothing) {
   EXPECT_EQ(Output(), "");
 }
 
+TEST_F(TerminalTest, UnderALatin1LocaleGlyphsGoInLatin1AndTypedBytesAreRead) {
+  TerminalOptions options;
+  options.inputFd = slave_;
+  options.outputFd = slave_;
+  options.glyphs = GlyphTableOf("ISO-8859-1");
+  options.typed = TypedTableOf("ISO-8859-1");
+  terminal_ = std::make_unique<Terminal>(memory_, options);
+  ASSERT_TRUE(terminal_->Start());
+  screen_.Write("Caf\x82 \xc9\xcd\xbb");  // Café ╔═╗
+  terminal_->Present();
+  std::string frame = Output();
+  EXPECT_NE(frame.find("Caf\xe9 +=+"), std::string::npos) << frame;
+  Type("\xe9");  // é typed in Latin-1
+  EXPECT_EQ(terminal_->ReadKey(), 0x82);
+}
+
 TEST_F(TerminalTest, EveryWaitShowsTheScreenFirst) {
   ASSERT_TRUE(terminal_->Start());
   terminal_->TakeOverScreen();

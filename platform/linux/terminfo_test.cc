@@ -89,7 +89,16 @@ TEST(GlyphTable, TheLocalesCharacterSetOrTheNearestAscii) {
     ASSERT_EQ(shown.size(), 1u) << byte;
     EXPECT_LT(static_cast<unsigned char>(shown[0]), 0x80u) << byte;
   }
-  EXPECT_EQ((*ascii)[0x82], "e");  // é, transliterated
+  EXPECT_EQ((*ascii)[0x82], "e");  // é, its accent dropped
+}
+
+TEST(GlyphTable, TypedBytesOfTheLocaleAsUtf8) {
+  EXPECT_EQ(TypedTableOf("UTF-8"), nullptr);
+  auto latin1 = TypedTableOf("ISO-8859-1");
+  ASSERT_NE(latin1, nullptr);
+  EXPECT_EQ((*latin1)[0xE9], "\xc3\xa9");  // é
+  EXPECT_EQ((*latin1)['x'], "x");
+  EXPECT_EQ(TypedTableOf("EUC-JP"), nullptr);  // not a set of single bytes
 }
 
 }  // namespace
