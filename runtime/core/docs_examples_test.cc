@@ -1,7 +1,7 @@
-// Every example line of the menu-file guide (docs/menu-files.md) and of the
-// manual page tavik-menu(5), read out of them and loaded on the simulated PC,
-// does what the guide says: the docs and the programs cannot drift apart
-// without this test failing.
+// Every example line of the menu-file guide (docs/menu-files.md), of the
+// manual page tavik-menu(5) and of the demo's TOUR.HLP, read out of them and loaded on the
+// simulated PC, does what the guide says: the docs and the programs cannot drift apart without this
+// test failing.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -53,6 +53,21 @@ std::vector<std::string> ManualPageExampleLines(const std::string& pagePath) {
   return lines;
 }
 
+// The demo's tour of the format (TOUR.HLP): the indented lines whose first
+// 18 columns after the indent hold an example, its words from column 21 on.
+std::vector<std::string> TourExampleLines(const std::string& tourPath) {
+  std::ifstream tour(tourPath, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string row; std::getline(tour, row);) {
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    if (row.size() < 3 || row.rfind("  ", 0) != 0 || row[2] == ' ') continue;
+    std::string example = row.substr(2, 18);
+    while (!example.empty() && example.back() == ' ') example.pop_back();
+    lines.push_back(example);
+  }
+  return lines;
+}
+
 const std::string& GuidePath() {
   static const std::string path = std::string(TAVIK_TEST_SOURCE_DIR) + "/docs/menu-files.md";
   return path;
@@ -60,8 +75,11 @@ const std::string& GuidePath() {
 
 std::vector<std::string> AllExampleLines() {
   std::vector<std::string> lines = ExampleLines(GuidePath());
-  for (std::string& line :
-       ManualPageExampleLines(std::string(TAVIK_TEST_SOURCE_DIR) + "/docs/tavik-menu.5"))
+  std::vector<std::string> more =
+      ManualPageExampleLines(std::string(TAVIK_TEST_SOURCE_DIR) + "/docs/tavik-menu.5");
+  for (std::string& line : TourExampleLines(std::string(TAVIK_TEST_SOURCE_DIR) + "/demo/TOUR.HLP"))
+    more.push_back(line);
+  for (std::string& line : more)
     if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
   return lines;
 }
@@ -135,6 +153,10 @@ const std::map<std::string, Check>& Examples() {
          EXPECT_EQ(t.OnlyRun().request.tail, "/C wp.exe");
          EXPECT_FALSE(t.Pauses()) << "back to the menu at once";
          EXPECT_EQ(t.Row(1), "row 1");
+       }},
+      {"{ a comment",
+       [](DocsExamplesTest& t) {
+         for (const MenuItem& item : t.state.items) EXPECT_TRUE(item.key == 0 && item.text.Empty());
        }},
       {"{ anything",
        [](DocsExamplesTest& t) {
@@ -249,15 +271,17 @@ TEST_P(DocsExamplesTest, DoesWhatTheGuideSays) {
 
 INSTANTIATE_TEST_SUITE_P(Docs, DocsExamplesTest, ::testing::ValuesIn(AllExampleLines()));
 
-TEST(DocsExamples, TheGuideShowsEveryExampleThisTestKnows) {
-  std::vector<std::string> lines = ExampleLines(GuidePath());
-  EXPECT_GE(lines.size(), 20u) << "the guide's example tables were not found";
-  EXPECT_GE(
-      ManualPageExampleLines(std::string(TAVIK_TEST_SOURCE_DIR) + "/docs/tavik-menu.5").size(), 15u)
+TEST(DocsExamples, TheDocsShowEveryExampleThisTestKnows) {
+  std::string source = TAVIK_TEST_SOURCE_DIR;
+  EXPECT_GE(ExampleLines(GuidePath()).size(), 20u) << "the guide's example tables were not found";
+  EXPECT_GE(ManualPageExampleLines(source + "/docs/tavik-menu.5").size(), 15u)
       << "the manual page's examples were not found";
+  EXPECT_GE(TourExampleLines(source + "/demo/TOUR.HLP").size(), 15u)
+      << "the tour's examples were not found";
+  std::vector<std::string> lines = AllExampleLines();
   for (const auto& [line, check] : Examples())
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
-        << line << " is no longer in the guide";
+        << line << " is no longer in the docs";
 }
 
 }  // namespace

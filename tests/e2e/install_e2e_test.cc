@@ -123,8 +123,8 @@ TEST(InstallE2e, AMovedInstallFindsItsOwnHelpFiles) {
                         TAVIK_E2E_BUILD_DIR + "\" --prefix \"" + first.string() + "\" >/dev/null";
   ASSERT_EQ(std::system(install.c_str()), 0) << install;
   for (const char* file : {"bin/tavik", "bin/taviked", "share/tavik/E1.HLP", "share/tavik/E2.HLP",
-                           "share/man/man1/tavik.1", "share/man/man1/taviked.1",
-                           "share/man/man5/tavik-menu.5", "share/doc/tavik/menu-files.md",
+                           "share/man/man1/tavik.1.gz", "share/man/man1/taviked.1.gz",
+                           "share/man/man5/tavik-menu.5.gz", "share/doc/tavik/menu-files.md",
                            "share/doc/tavik/examples/MENU.MNU", "share/doc/tavik/copyright"})
     EXPECT_TRUE(fs::exists(first / file)) << file;
   EXPECT_EQ(ReadAll(first / "share/tavik/E1.HLP"),

@@ -25,11 +25,16 @@ done
 
 dpkg -x "$deb" "$scratch/root"
 usr="$scratch/root/usr"
-for file in bin/tavik bin/taviked share/tavik/E1.HLP share/tavik/E2.HLP share/man/man1/tavik.1 \
-  share/man/man1/taviked.1 share/man/man5/tavik-menu.5 share/doc/tavik/copyright \
+for file in bin/tavik bin/taviked share/tavik/E1.HLP share/tavik/E2.HLP share/man/man1/tavik.1.gz \
+  share/man/man1/taviked.1.gz share/man/man5/tavik-menu.5.gz share/doc/tavik/copyright \
   share/doc/tavik/examples/MENU.MNU; do
   [ -e "$usr/$file" ] || fail "the package lacks /usr/$file"
 done
+if command -v man >/dev/null 2>&1; then
+  for page in tavik taviked tavik-menu; do
+    MANPATH="$usr/share/man" man -w "$page" >/dev/null || fail "man does not find $page"
+  done
+fi
 version=$(dpkg-deb -f "$deb" Version)
 [ "$("$usr/bin/tavik" --version)" = "tavik $version" ] || fail "tavik --version"
 [ "$("$usr/bin/taviked" --version)" = "taviked $version" ] || fail "taviked --version"
