@@ -61,9 +61,12 @@ class OddFilesE2e : public ::testing::Test {
 
   std::unique_ptr<TmuxSession> Start(std::vector<std::string> command) {
     return std::make_unique<TmuxSession>(
-        std::move(command), SessionOptions{.workingDirectory = dir.Path(),
-                                           .environment = {{"TAVIK_DRIVE_C", dir.Path()},
-                                                           {"TAVIK_HELP_DIR", dir.Path()}}});
+        std::move(command),
+        SessionOptions{.workingDirectory = dir.Path(),
+                       // The refusals stay for 1.5 seconds: long enough to be seen.
+                       .environment = {{"TAVIK_DRIVE_C", dir.Path()},
+                                       {"TAVIK_HELP_DIR", dir.Path()},
+                                       {"TAVIK_DELAY_SCALE", "0.5"}}});
   }
 
   TempDirectory dir;
