@@ -117,9 +117,14 @@ TEST(XtermE2e, AltXLeavesTheMenusInADefaultXterm) {
   bool menuShown = WaitUntil(
       [&] { return ReadFile(dir.Path() + "/log").find("Menu in an xterm") != std::string::npos; });
   if (!menuShown) {
-    Stop(xterm);
+    int status = 0;
+    bool xtermGone = waitpid(xterm, &status, WNOHANG) == xterm;
+    std::string log = ReadFile(dir.Path() + "/log");
+    if (!xtermGone) Stop(xterm);
     unsetenv("DISPLAY");
-    FAIL() << "the menu did not reach the xterm; its log:\n" << ReadFile(dir.Path() + "/log");
+    // An xterm that ends before it shows anything (no fonts, say) is the machine's lack.
+    if (xtermGone && log.empty()) GTEST_SKIP() << "xterm could not start on the virtual display";
+    FAIL() << "the menu did not reach the xterm; its log:\n" << log;
   }
   // The keyboard of the X server (XTEST), into the focused xterm.
   int typed = std::system(
