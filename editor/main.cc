@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     platform.process.Exit(128 + signal);
   });
 
-  tavik::editor::StartEditor(editor, platform, line.firstWord);
+  // The name is typed on a Linux command line, in the locale's characters.
+  tavik::editor::StartEditor(editor, platform, linuxPlatform.Disk().PcNameOf(line.firstWord));
   int code = tavik::editor::RunEditor(editor, platform);
   platform.process.Exit(code);
 }

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/linux/locale_text.h"
 #include "platform/text.h"
+#include "platform/text_encoding.h"
 
 namespace tavik {
 
@@ -213,6 +215,15 @@ struct LinuxDisk::State {
   std::vector<FoundFile> found;
   std::size_t foundNext = 0;
   std::function<void()> longWorkStep;
+  LocaleText locale = LocaleText::OfEnvironment();
+
+  // A name of the file system as the PC shows it: in code page 437 when it
+  // has each of its glyphs, else its bytes as they are.
+  std::string PcName(std::string_view name) const {
+    for (char c : name)
+      if (static_cast<uint8_t>(c) >= 0x80) return locale.ToCp437(name).value_or(std::string(name));
+    return std::string(name);
+  }
 
   // Parses a DOS name; false when its drive is not mapped.
   bool Parse(std::string_view name, DosPath& path) {
@@ -249,15 +260,24 @@ struct LinuxDisk::State {
       if (lstat(exact.c_str(), &info) != 0) {
         // Of several entries that differ only in case, the first in byte
         // order is taken, so that the same name always finds the same file.
+        // A name typed in code page 437 ("CAF\x82.TXT") also finds the entry
+        // whose name in the locale's characters has the same glyphs.
+        std::string match;
         if (DIR* dir = opendir(current.c_str())) {
-          std::string match;
           while (dirent* entry = readdir(dir)) {
-            if (EqualIgnoringCase(entry->d_name, path.parts[i]) &&
+            if (EqualIgnoringCase(PcName(entry->d_name), path.parts[i]) &&
                 (match.empty() || match > entry->d_name))
               match = entry->d_name;
           }
           closedir(dir);
-          if (!match.empty()) path.parts[i] = match;
+        }
+        if (!match.empty()) {
+          path.parts[i] = match;
+        } else if (DetectEncoding(path.parts[i]) == TextEncoding::kCp437) {
+          // A new name is made in the locale's characters. One that is UTF-8
+          // already (a word of the command line the code page has no glyphs
+          // for) stays as it is.
+          path.parts[i] = locale.FromCp437(path.parts[i]);
         }
       }
       current = JoinPath(current, {path.parts[i]}, 1);
@@ -381,7 +401,7 @@ std::string LinuxDisk::DosNameOf(const std::string& linuxPath) {
   std::string name = std::string(1, drive) + ":\\";
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) name += '\\';
-    name += parts[i];
+    name += state_->PcName(parts[i]);
   }
   return name;
 }
@@ -390,6 +410,10 @@ std::string LinuxDisk::CurrentLinuxDirectory() {
   char drive = state_->currentDrive;
   return JoinPath(state_->roots[drive], state_->currentParts[drive],
                   state_->currentParts[drive].size());
+}
+
+std::string LinuxDisk::PcNameOf(std::string_view localeName) const {
+  return state_->PcName(localeName);
 }
 
 std::string LinuxDisk::LinuxPathOf(std::string_view dosName) {
@@ -653,7 +677,7 @@ int LinuxDisk::GetCurrentDirectory(int drive, std::string& path) {
   path.clear();
   for (const std::string& part : state_->currentParts[letter]) {
     if (!path.empty()) path += '\\';
-    path += part;
+    path += state_->PcName(part);
   }
   return dos::kOk;
 }
@@ -676,11 +700,12 @@ int LinuxDisk::FindFirst(std::string_view mask, uint8_t attributes, FoundFile& f
   DIR* dir = opendir(directory.c_str());
   if (!dir) return dos::kPathNotFound;
   while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+    std::string entryName = entry->d_name;
+    if (entryName == "." || entryName == "..") continue;
+    std::string name = state_->PcName(entryName);
     if (!MaskMatches(pattern, name)) continue;
     struct stat info;
-    std::string full = JoinPath(directory, {name}, 1);
+    std::string full = JoinPath(directory, {entryName}, 1);
     if (stat(full.c_str(), &info) != 0) continue;
     uint8_t fileAttributes = 0;
     if (S_ISDIR(info.st_mode)) fileAttributes |= attribute::kDirectory;

@@ -2,7 +2,9 @@
 // system. Drive C: is "/" unless TAVIK_DRIVE_C names another directory;
 // TAVIK_DRIVE_<letter> maps further drives. Both "\" and "/" separate
 // directories; a name that does not exist exactly finds the entry that matches
-// it ignoring the case of a-z. Keeps each drive's current directory itself:
+// it ignoring the case of a-z. Names are code page 437 on the PC side and in
+// the locale's character set (UTF-8) on Linux: "CAF\x82.TXT" finds café.txt,
+// and a new name is made in the locale's characters. Keeps each drive's current directory itself:
 // the process's own working directory is never changed. Only regular files
 // are opened: a Linux device, FIFO or socket is refused at once (access
 // denied), as it could hang an open or a read; CON, PRN, LPT1 and NUL stay devices.
@@ -47,6 +49,9 @@ class LinuxDisk : public Files, public Directories, public FileFinder {
   // The Linux path of a DOS name as it would be opened (case matched where
   // the entries exist); empty when its drive is not mapped.
   std::string LinuxPathOf(std::string_view dosName);
+  // A name in the locale's characters (a word of the command line) as the PC
+  // shows it: code page 437 where it has all its glyphs, else as it is.
+  std::string PcNameOf(std::string_view localeName) const;
   // Called at every read and write of a file, so that long reading,
   // searching and copying still show the screen and serve a hangup.
   void SetLongWorkStep(std::function<void()> step);

@@ -42,6 +42,49 @@ class LinuxDiskTest : public ::testing::Test {
   TestPlatform test;
 };
 
+// Names are code page 437 to the programs and UTF-8 on the disk: a typed
+// name finds the file whose name has the same glyphs, a new name is made in
+// UTF-8, and searches and directories list names in the code page.
+TEST_F(LinuxDiskTest, NamesWithAccentsMeetTheirUtf8Entries) {
+  test.WriteFile("caf\u00e9.txt", "coffee");
+  test.WriteFile("Men\u00fcs/\u4e2d.txt", "");
+  const std::string root = test.Root();
+  struct Case {
+    const char* dosName;
+    std::string linuxPath;
+  } cases[] = {
+      {"caf\x82.txt", root + "/caf\u00e9.txt"},
+      {"CAF\x82.TXT", root + "/caf\u00e9.txt"},
+      {"caf\u00e9.txt", root + "/caf\u00e9.txt"},  // the Linux name itself
+      {"MEN\x81S\\\u4e2d.TXT", root + "/Men\u00fcs/\u4e2d.txt"},
+      {"NEU\x81.TXT", root + "/NEU\u00fc.TXT"},  // a new name; the case of a-z only counts
+      {"Men\x81s\\Neu\x82", root + "/Men\u00fcs/Neu\u00e9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Disk().LinuxPathOf(c.dosName), c.linuxPath) << c.dosName;
+
+  FileHandle handle = -1;
+  ASSERT_EQ(Disk().Open("CAF\x82.TXT", OpenMode::kRead, handle), 0);
+  Disk().Close(handle);
+  ASSERT_EQ(WriteThrough("R\x82SUM\x82.TXT", "new"), 0);
+  EXPECT_EQ(test.ReadFile("R\u00e9SUM\u00e9.TXT"), "new");
+
+  FoundFile found;
+  std::vector<std::string> names;
+  for (int error = Disk().FindFirst("*.TXT", 0, found); error == 0; error = Disk().FindNext(found))
+    names.push_back(found.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"R\x82SUM\x82.TXT", "caf\x82.txt"}));
+  names.clear();
+  for (int error = Disk().FindFirst("MEN\x81S\\*.*", 0, found); error == 0;
+       error = Disk().FindNext(found))
+    names.push_back(found.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"\u4e2d.txt"}));  // no glyphs for it: as it is
+  ASSERT_EQ(Disk().ChangeDirectory("men\x81s"), 0);
+  std::string current;
+  ASSERT_EQ(Disk().GetCurrentDirectory(0, current), 0);
+  EXPECT_EQ(current, "Men\x81s");
+  EXPECT_EQ(Disk().PcNameOf("caf\u00e9.txt"), "caf\x82.txt");
+}
+
 TEST_F(LinuxDiskTest, DosNamesFindLinuxEntries) {
   test.WriteFile("Menus/Main.MNU", "");
   test.WriteFile("DOCS/read.me", "");

@@ -1,0 +1,28 @@
+// Code page 437 text in the locale's character set and back: UTF-8, and a
+// single-byte set that has some of the glyphs and lacks others.
+#include "platform/linux/locale_text.h"
+
+#include <gtest/gtest.h>
+
+namespace tavik {
+namespace {
+
+TEST(LocaleText, Utf8AndLatin1) {
+  LocaleText utf8;
+  EXPECT_EQ(utf8.FromCp437("\xC9\xCD\xBB Caf\x82\t"), "\u2554\u2550\u2557 Caf\u00e9\t");
+  EXPECT_EQ(utf8.ToCp437("Caf\u00e9"), "Caf\x82");
+  EXPECT_EQ(utf8.ToCp437("plain"), "plain");
+  EXPECT_EQ(utf8.ToCp437("\u4e2d.txt"), std::nullopt);
+  EXPECT_EQ(utf8.ToCp437("caf\xE9"), std::nullopt);  // not UTF-8, and no other set to read it in
+
+  LocaleText latin1(GlyphTableOf("ISO-8859-1"));
+  EXPECT_EQ(latin1.FromCp437("Caf\x82 \xCD\x01"),
+            "Caf\xE9 =\x01");  // no double line: the nearest ASCII
+  EXPECT_EQ(latin1.ToCp437("caf\xE9"), "caf\x82");
+  EXPECT_EQ(latin1.ToCp437("Caf\u00e9"), "Caf\x82");  // a UTF-8 name is still read as UTF-8
+  EXPECT_EQ(latin1.ToCp437("\xA4"),
+            std::nullopt);  // the currency sign has no glyph in the code page
+}
+
+}  // namespace
+}  // namespace tavik
