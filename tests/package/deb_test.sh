@@ -23,10 +23,17 @@ for package in $(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g'); do
   dpkg -s "$package" >/dev/null 2>&1 || fail "dependency $package is not installable here"
 done
 
+# Debian's own checks of a package (errors and warnings fail).
+if command -v lintian >/dev/null 2>&1; then
+  lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds faults in the package"
+else
+  echo "deb_test: lintian skipped (not installed)"
+fi
+
 dpkg -x "$deb" "$scratch/root"
 usr="$scratch/root/usr"
 for file in bin/tavik bin/taviked share/tavik/E1.HLP share/tavik/E2.HLP share/man/man1/tavik.1.gz \
-  share/man/man1/taviked.1.gz share/man/man5/tavik-menu.5.gz share/doc/tavik/copyright \
+  share/man/man1/taviked.1.gz share/man/man5/tavik-menu.5.gz share/doc/tavik/copyright share/doc/tavik/changelog.gz \
   share/doc/tavik/examples/MENU.MNU; do
   [ -e "$usr/$file" ] || fail "the package lacks /usr/$file"
 done
