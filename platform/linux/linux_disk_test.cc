@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -442,6 +443,40 @@ TEST_F(LinuxDiskTest, AFullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(save("short\r\n"), 0);
   EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), "short\r\n");
   EXPECT_EQ(Entries("SMALL"), (std::set<std::string>{"FILL", "LAST", "OLD.TXT"}));
+}
+
+// The save of the fault: a directory the user may not write, so the file is
+// written in place, on a full disk. Run as a user other than root, who may
+// write the file but not its directory.
+TEST_F(LinuxDiskTest, WrittenInPlaceOnlyWhenTheSpaceIsReserved) {
+  SmallFilesystem small(test.Root() + "/SMALL", "size=16k,mode=0755");
+  if (!small.Mounted()) GTEST_SKIP() << small.Reason();
+  const std::string old(4106, 'o');
+  test.WriteFile("SMALL/OLD.TXT", old);
+  ASSERT_EQ(chmod((test.Root() + "/SMALL/OLD.TXT").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(test.Root().c_str(), 0755), 0);
+  ASSERT_TRUE(FillFilesystem(test.Root() + "/SMALL/FILL"));
+  // The exit code of a child that saves `text` as nobody: the DOS error, or 0.
+  auto saveAsNobody = [this](const std::string& text) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      RecordingPrinter printer;
+      LinuxDisk disk({{'C', test.Root()}}, printer, nullptr);
+      FileHandle handle = -1;
+      int error = disk.CreateReplacement("C:\\SMALL\\OLD.TXT", handle);
+      if (error == 0 && (error = disk.Write(handle, text)) == 0) error = disk.Close(handle);
+      _exit(error);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(saveAsNobody(std::string(9000, 'n')), dos::kDiskFull);
+  EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), old);
+  EXPECT_EQ(saveAsNobody(std::string(4200, 'f')), 0);
+  EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), std::string(4200, 'f'));
+  EXPECT_EQ(Entries("SMALL"), (std::set<std::string>{"FILL", "OLD.TXT"}));
 }
 
 TEST(DosErrorOf, MapsErrnoValues) {
