@@ -97,9 +97,9 @@ void CannotBeWritten(EditorState& state, Platform& platform, const std::string& 
 // said before editing starts, with Esc to leave the file untouched.
 uint8_t AskAboutLongLines(EditorState& state, Platform& platform, int count) {
   platform.screen.WriteChar(7);
-  std::string lines = count == 1 ? "1 line is" : DecimalText(count) + " lines are";
-  ShowStatus(state, platform,
-             lines + " too long -- saving cuts them to 79 unless you press ESC now ");
+  std::string lines = count == 1 ? "1 line is too long -- saving cuts it"
+                                 : DecimalText(count) + " lines are too long -- saving cuts them";
+  ShowStatus(state, platform, lines + " to 79 unless you press ESC now ");
   AskChoice(state, platform, 13, 27, 0, 0, 0);
   platform.screen.GotoXY(1, kStatusRow);
   platform.screen.ClearToEndOfLine();

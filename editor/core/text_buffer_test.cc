@@ -136,6 +136,13 @@ TEST_F(LoadTextTest, LongLinesAreToldAndSavingOverThemAsks) {
   Keys().Type("y");
   EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
   EXPECT_EQ(Load(std::string(79, 'y') + "\n"), 'Y');
+  // Lengths count characters: 79 of them in UTF-8 make a line that fits.
+  std::string accents;
+  for (int i = 0; i < 79; ++i) accents += "\xC3\xA9";
+  EXPECT_EQ(Load(accents + "\n"), 'Y');
+  EXPECT_EQ(Bells(), 3u);
+  EXPECT_THROW(Load(accents + "\xC3\xA9\n"), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), "1 line is too long -- saving cuts it to 79 unless you press ESC now");
 }
 
 TEST_F(LoadTextTest, MissingFileAsksToOpenIt) {
