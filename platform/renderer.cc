@@ -114,14 +114,74 @@ std::string_view GlyphOf(const Cell& cell, const RenderOptions& options) {
   return Cp437Glyph(cell.character);
 }
 
+// Rows that moved up (by > 0) or down (by < 0) as a whole: the terminal
+// can move them itself within a scroll region, rows top..bottom.
+struct Scroll {
+  int top = 1;
+  int bottom = 1;
+  int by = 0;
+};
+
+// The shift that brings the most changed rows back into place; none when no
+// row the terminal shows whole is to be shown again higher or lower.
+std::optional<Scroll> FindScroll(const CellGrid& screen, const TerminalModel& terminal) {
+  bool resized =
+      terminal.paintedColumns != terminal.columns || terminal.paintedRows != terminal.rows;
+  if (!terminal.painted || resized || terminal.cells.size() != screen.cells.size() ||
+      terminal.cellKnown.size() != screen.cells.size() || terminal.columns < screen.columns ||
+      terminal.rows < screen.rows || terminal.childOutputAround ||
+      std::find(terminal.childOutput.begin(), terminal.childOutput.end(), 1) !=
+          terminal.childOutput.end()) {
+    return std::nullopt;
+  }
+  const int rows = screen.rows;
+  const auto width = static_cast<std::ptrdiff_t>(screen.columns);
+  auto screenRow = [&](int row) { return screen.cells.begin() + (row - 1) * width; };
+  auto terminalRow = [&](int row) { return terminal.cells.begin() + (row - 1) * width; };
+  std::vector<uint8_t> whole(static_cast<std::size_t>(rows) + 1, 0);
+  std::vector<uint8_t> unchanged(static_cast<std::size_t>(rows) + 1, 0);
+  for (int row = 1; row <= rows; ++row) {
+    auto known = terminal.cellKnown.begin() + (row - 1) * width;
+    whole[static_cast<std::size_t>(row)] = std::find(known, known + width, 0) == known + width;
+    unchanged[static_cast<std::size_t>(row)] =
+        whole[static_cast<std::size_t>(row)] &&
+        std::equal(screenRow(row), screenRow(row) + width, terminalRow(row));
+  }
+  std::optional<Scroll> best;
+  int bestGain = 0;
+  for (int by = -(rows - 1); by <= rows - 1; ++by) {
+    if (by == 0) continue;
+    int start = 0, gain = 0;
+    for (int row = 1; row <= rows + 1; ++row) {
+      int from = row + by;
+      bool moved = row <= rows && from >= 1 && from <= rows && whole[static_cast<std::size_t>(from)] &&
+                   std::equal(screenRow(row), screenRow(row) + width, terminalRow(from));
+      if (moved) {
+        if (start == 0) start = row;
+        if (!unchanged[static_cast<std::size_t>(row)]) ++gain;
+        continue;
+      }
+      if (start != 0 && gain > bestGain) {
+        bestGain = gain;
+        int end = row - 1;
+        best = by > 0 ? Scroll{start, end + by, by} : Scroll{start + by, end, by};
+      }
+      start = 0;
+      gain = 0;
+    }
+  }
+  return best;
+}
+
 class Frame {
  public:
   Frame(const CellGrid& screen, TerminalModel& terminal, const RenderOptions& options)
       : screen_(screen), terminal_(terminal), options_(options) {}
 
-  std::string Render();
+  std::string Render(const std::optional<Scroll>& scroll = std::nullopt);
 
  private:
+  void ScrollRows(const Scroll& scroll);
   void ClearAll();
   void PaintHint(int row);
   void ClearAround(int visibleRows, bool tooSmall);
@@ -279,7 +339,66 @@ void Frame::Put(int row, int column, std::string_view glyph, const Pen& pen) {
   }
 }
 
-std::string Frame::Render() {
+// Sets the scroll region and moves its rows; the region stays set while the
+// frame paints (nothing written there scrolls: a write into the last column
+// leaves the cursor unknown, so the next one moves it first) and is reset at
+// the end. The rows that come in are blank in whatever colours the terminal
+// gives them, so they count as unknown and are painted by the cell diff.
+void Frame::ScrollRows(const Scroll& scroll) {
+  if (terminal_.columns > screen_.columns) {
+    // Terminals blank what scrolls in with the current background, also
+    // beside the screen, where nothing paints it again.
+    Pen shown;
+    out_ += PenChange(terminal_.pen, Pen{}, shown);
+    terminal_.pen = shown;
+  }
+  out_ += "\x1b[";
+  if (scroll.top != 1) AppendNumber(out_, scroll.top);
+  out_ += ';';
+  AppendNumber(out_, scroll.bottom);
+  out_ += 'r';
+  terminal_.cursorRow = 1;  // setting the region homes the cursor
+  terminal_.cursorColumn = 1;
+  int count = scroll.by > 0 ? scroll.by : -scroll.by;
+  if (scroll.by > 0) {
+    // A line feed on the region's last row moves its rows up.
+    if (count <= 4) {
+      MoveTo(scroll.bottom, 1);
+      out_.append(static_cast<std::size_t>(count), '\n');
+    } else {
+      out_ += "\x1b[" + std::to_string(count) + "S";
+    }
+  } else {
+    // A reverse index on its first row moves them down.
+    if (count <= 2) {
+      MoveTo(scroll.top, 1);
+      for (int i = 0; i < count; ++i) out_ += "\x1bM";
+    } else {
+      out_ += "\x1b[" + std::to_string(count) + "T";
+    }
+  }
+  const auto width = static_cast<std::size_t>(screen_.columns);
+  auto moveRow = [&](int to, int from) {
+    std::size_t t = static_cast<std::size_t>(to - 1) * width, f = static_cast<std::size_t>(from - 1) * width;
+    std::copy_n(terminal_.cells.begin() + static_cast<std::ptrdiff_t>(f), width,
+                terminal_.cells.begin() + static_cast<std::ptrdiff_t>(t));
+    std::copy_n(terminal_.cellKnown.begin() + static_cast<std::ptrdiff_t>(f), width,
+                terminal_.cellKnown.begin() + static_cast<std::ptrdiff_t>(t));
+  };
+  auto forgetRow = [&](int row) {
+    std::fill_n(terminal_.cellKnown.begin() + static_cast<std::ptrdiff_t>((row - 1) * screen_.columns),
+                width, 0);
+  };
+  if (scroll.by > 0) {
+    for (int row = scroll.top; row <= scroll.bottom - count; ++row) moveRow(row, row + count);
+    for (int row = scroll.bottom - count + 1; row <= scroll.bottom; ++row) forgetRow(row);
+  } else {
+    for (int row = scroll.bottom; row >= scroll.top + count; --row) moveRow(row, row - count);
+    for (int row = scroll.top; row < scroll.top + count; ++row) forgetRow(row);
+  }
+}
+
+std::string Frame::Render(const std::optional<Scroll>& scroll) {
   bool tooSmall = terminal_.columns < screen_.columns || terminal_.rows < screen_.rows;
   int visibleColumns = std::min(screen_.columns, terminal_.columns);
   int visibleRows =
@@ -295,6 +414,7 @@ std::string Frame::Render() {
                      screen_.cursorRow <= visibleRows && screen_.cursorColumn >= 1 &&
                      screen_.cursorColumn <= visibleColumns;
   if (cursorShown) target_ = std::pair{screen_.cursorRow, screen_.cursorColumn};
+  if (scroll) ScrollRows(*scroll);
 
   for (int row = 1; row <= visibleRows; ++row) {
     for (int column = 1; column <= visibleColumns; ++column) {
@@ -305,6 +425,11 @@ std::string Frame::Render() {
       terminal_.cells[i] = cell;
       terminal_.cellKnown[i] = 1;
     }
+  }
+  if (scroll) {
+    out_ += "\x1b[r";
+    terminal_.cursorRow = 1;
+    terminal_.cursorColumn = 1;
   }
   if (terminal_.childOutputAround &&
       std::find(terminal_.childOutput.begin(), terminal_.childOutput.end(), 1) ==
@@ -372,7 +497,17 @@ Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options) {
 
 std::string RenderFrame(const CellGrid& screen, TerminalModel& terminal,
                         const RenderOptions& options) {
-  return Frame(screen, terminal, options).Render();
+  std::optional<Scroll> scroll = FindScroll(screen, terminal);
+  if (!scroll) return Frame(screen, terminal, options).Render();
+  // The frame is made both ways, and the shorter is sent.
+  TerminalModel scrolled = terminal;
+  std::string withScroll = Frame(screen, scrolled, options).Render(scroll);
+  std::string cellByCell = Frame(screen, terminal, options).Render();
+  if (withScroll.size() < cellByCell.size()) {
+    terminal = std::move(scrolled);
+    return withScroll;
+  }
+  return cellByCell;
 }
 
 void ForgetTerminal(TerminalModel& terminal) { terminal.painted = false; }

@@ -231,6 +231,99 @@ TEST_P(RendererVterm, ChildOutputStaysUntilWrittenOver) {
   EXPECT_EQ(cursor.col + 1, grid.cursorColumn);
 }
 
+// Rows moving up and down as a whole, in regions of every size (as the
+// viewer's and the editor's text scrolls under a fixed status row), with a
+// few other changes in the same frames: the frames that scroll stay exact,
+// also on a terminal wider and taller than the screen.
+TEST_P(RendererVterm, ScrollingFramesStayTrue) {
+  const RenderOptions options = GetParam();
+  std::mt19937 random(2026);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto randomRow = [&](CellGrid& grid, int row) {
+    uint8_t attribute = static_cast<uint8_t>(pick(3) == 0 ? pick(256) : 0x1E);
+    int length = pick(81);
+    for (int column = 1; column <= 80; ++column) {
+      grid.At(row, column) = {column <= length ? static_cast<uint8_t>(33 + pick(200)) : uint8_t{' '},
+                              attribute};
+    }
+  };
+  for (auto [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}}) {
+    Emulator emulator(rows, columns);
+    TerminalModel terminal;
+    terminal.rows = rows;
+    terminal.columns = columns;
+    CellGrid grid;
+    for (int row = 1; row <= 25; ++row) randomRow(grid, row);
+    emulator.Feed(RenderFrame(grid, terminal, options));
+    int scrolled = 0;
+    for (int frame = 0; frame < 80; ++frame) {
+      int top = 1 + pick(24);
+      int bottom = top + 1 + pick(25 - top);
+      int by = 1 + pick(std::min(3, bottom - top));
+      if (pick(2) == 0) by = -by;
+      CellGrid next = grid;
+      for (int row = top; row <= bottom; ++row) {
+        int from = row + by;
+        if (from >= top && from <= bottom) {
+          for (int column = 1; column <= 80; ++column) next.At(row, column) = grid.At(from, column);
+        } else {
+          randomRow(next, row);
+        }
+      }
+      for (int i = pick(4); i > 0; --i) next.At(1 + pick(25), 1 + pick(80)) = {'#', 0x4F};
+      next.cursorVisible = pick(2) != 0;
+      next.cursorRow = 1 + pick(25);
+      next.cursorColumn = 1 + pick(80);
+      grid = next;
+      std::string bytes = RenderFrame(grid, terminal, options);
+      if (bytes.find("\x1b[r") != std::string::npos) ++scrolled;
+      emulator.Feed(bytes);
+      ASSERT_TRUE(ShowsGrid(emulator, grid, options, rows, columns))
+          << "frame " << frame << " rows " << top << "-" << bottom << " by " << by;
+    }
+    EXPECT_GT(scrolled, 20) << rows << "x" << columns;
+  }
+}
+
+// One line scrolled into a text area of 24 rows above a status row costs the
+// scroll and that line, not the whole area: the bytes one Down sends.
+TEST(RendererScroll, OneLineDownSendsTheScrollAndTheNewLine) {
+  const RenderOptions options;
+  Emulator emulator(25, 80);
+  TerminalModel terminal;
+  auto line = [](int n) {
+    std::string text = "line " + std::to_string(n) + " ";
+    while (text.size() < 79) text += static_cast<char>('a' + (text.size() * 7 + static_cast<std::size_t>(n)) % 26);
+    return text;
+  };
+  CellGrid grid;
+  grid.cursorVisible = false;
+  auto show = [&](int top) {
+    for (int row = 1; row <= 24; ++row) {
+      std::string text = line(top + row - 1);
+      for (int column = 1; column <= 80; ++column)
+        grid.At(row, column) = {column <= 79 ? static_cast<uint8_t>(text[column - 1]) : uint8_t{' '},
+                                0x83};
+    }
+    for (int column = 1; column <= 80; ++column) grid.At(25, column) = {'-', 0x38};
+  };
+  show(1);
+  emulator.Feed(RenderFrame(grid, terminal, options));
+  for (int top = 2; top <= 4; ++top) {
+    show(top);
+    std::string bytes = RenderFrame(grid, terminal, options);
+    emulator.Feed(bytes);
+    ASSERT_TRUE(ShowsGrid(emulator, grid, options, 25, 80));
+    EXPECT_LE(bytes.size(), 100u) << top;
+  }
+  // And up again: the line comes in at the top.
+  show(3);
+  std::string bytes = RenderFrame(grid, terminal, options);
+  emulator.Feed(bytes);
+  EXPECT_TRUE(ShowsGrid(emulator, grid, options, 25, 80));
+  EXPECT_LE(bytes.size(), 100u);
+}
+
 std::string DepthName(const ::testing::TestParamInfo<RenderOptions>& param) {
   static const char* const kNames[] = {"Sixteen", "Eight", "Monochrome"};
   return std::string(kNames[static_cast<int>(param.param.colours)]) +
