@@ -5,8 +5,10 @@
 // program has gone quiet. The file is generated: 1.2 million lines of 79
 // characters (96 MB), with marked words where the depths are measured.
 //
-//   build/release/bench/pager_bench [build/release/runtime/tavik] [build/release/editor/taviked]
+//   build/release/bench/pager_bench [tavik [taviked [parts]]]
 //
+// tavik and taviked default to build/release/...; parts is a comma list of
+// depth, search, end, down and editor (all by default).
 // Needs less and nano on the PATH (apt-get install less nano); a program that
 // is missing is left out of the table with the reason printed.
 #include <fcntl.h>
@@ -243,7 +245,7 @@ bool OnPath(const char* program) {
   return std::system(command.c_str()) == 0;
 }
 
-constexpr int kRepeats = 7;
+constexpr int kRepeats = 15;
 
 // Keys of the two programs for the same moves.
 struct Keys {
@@ -333,11 +335,14 @@ int main(int argc, char** argv) {
   };
   auto startLess = [&](Session& s) { s.WaitFor([&] { return s.RowStarts(1, Number(1)); }); };
 
+  std::string parts = argc > 3 ? argv[3] : "depth,search,end,down,editor";
+  auto wanted = [&](const char* part) { return parts.find(part) != std::string::npos; };
   std::vector<Row> table;
 
   // PgUp, Up and Home at each depth. tavik gets there with a search for the
   // word marked on the line that brings `depth` to row 1; less with a jump.
   for (int depth : kDepths) {
+    if (!wanted("depth")) break;
     DepthFigures ours, theirs;
     {
       Session s({tavik, "M"}, work, tavikEnvironment);
@@ -369,7 +374,7 @@ int main(int argc, char** argv) {
   }
 
   // A search for a word on the last line, from the top: wall and CPU time.
-  {
+  if (wanted("search")) {
     Row wall{"Search to the last line, wall", -1, -1, "ms"};
     Row cpu{"Search to the last line, CPU", -1, -1, "ms"};
     {
@@ -395,7 +400,7 @@ int main(int argc, char** argv) {
 
   // Reaching the end: a stream of PgDn keys for tavik; for less, G with line
   // numbers on, which also reads every line.
-  {
+  if (wanted("end")) {
     Row end{"Reach the end (50,010 PgDn / less -N -S G)", -1, -1, "ms"};
     {
       Session s({tavik, "M"}, work, tavikEnvironment);
@@ -414,8 +419,8 @@ int main(int argc, char** argv) {
     table.push_back(end);
   }
 
-  // The bytes one Down sends, in the middle of the file.
-  {
+  // The bytes one Down sends, near the top of the file.
+  if (wanted("down")) {
     Row down{"Bytes for one Down (79-character lines)", -1, -1, "B"};
     std::vector<double> ours, theirs;
     {
@@ -442,7 +447,7 @@ int main(int argc, char** argv) {
   }
 
   // The editor: bytes for one PgDn, per text row that it brought in.
-  {
+  if (wanted("editor")) {
     Row editor{"Editor: bytes for one PgDn, per new row", -1, -1, "B"};
     {
       std::ofstream file(work + "/EDIT.TXT", std::ios::binary);

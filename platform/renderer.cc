@@ -182,6 +182,8 @@ class Frame {
 
  private:
   void ScrollRows(const Scroll& scroll);
+  int ErasableTail(int row, int columns) const;
+  void EraseTail(int row, int from);
   void ClearAll();
   void PaintHint(int row);
   void ClearAround(int visibleRows, bool tooSmall);
@@ -202,6 +204,8 @@ class Frame {
   // the terminal's saved cursor when the frame left that place (ESC 7).
   std::optional<std::pair<int, int>> target_;
   std::optional<std::optional<Pen>> savedPen_;
+  // The row where a line feed scrolls: the screen's last, or the region's.
+  int scrollBottom_ = 0;
 };
 
 // A frame that leaves the place where the cursor is to end (typing: the
@@ -314,6 +318,9 @@ void Frame::MoveTo(int row, int column) {
       int n = current - column;
       consider(std::string(static_cast<std::size_t>(n), '\b'));
     }
+  } else if (known && row == *terminal_.cursorRow + 1 && column == 1 &&
+             *terminal_.cursorRow != scrollBottom_) {
+    consider("\r\n");  // not on the last row of the scrolling area, where it would scroll
   } else if (known && *terminal_.cursorColumn == column) {
     int n = row - *terminal_.cursorRow;
     char direction = n > 0 ? 'B' : 'A';
@@ -323,6 +330,41 @@ void Frame::MoveTo(int row, int column) {
   out_ += best;
   terminal_.cursorRow = row;
   terminal_.cursorColumn = column;
+}
+
+// Where the blanks that end a row start, when erasing them to the end of the
+// line is shorter than writing those that changed; past the row otherwise.
+// Only blanks of a plain pen qualify (erased cells take the background and
+// nothing else), and only when the row ends at the terminal's right edge.
+int Frame::ErasableTail(int row, int columns) const {
+  if (!options_.eraseInBackground || columns != terminal_.columns) return columns + 1;
+  const Cell& last = screen_.At(row, columns);
+  if (GlyphOf(last, options_) != " ") return columns + 1;
+  Pen pen = PenOfAttribute(last.attribute, options_);
+  if (pen.bold || pen.blink || pen.reverse) return columns + 1;
+  int from = columns;
+  while (from > 1 && screen_.At(row, from - 1) == last) --from;
+  int changed = 0;
+  for (int column = from; column <= columns; ++column) {
+    std::size_t i = Index(row, column);
+    if (!terminal_.cellKnown[i] || !(terminal_.cells[i] == last)) ++changed;
+  }
+  return changed > 3 ? from : columns + 1;
+}
+
+void Frame::EraseTail(int row, int from) {
+  const Cell& blank = screen_.At(row, terminal_.columns);
+  KeepReturnPoint(row, from);
+  MoveTo(row, from);
+  Pen shown;
+  out_ += PenChange(terminal_.pen, PenOfAttribute(blank.attribute, options_), shown);
+  terminal_.pen = shown;
+  out_ += "\x1b[K";
+  for (int column = from; column <= terminal_.columns; ++column) {
+    std::size_t i = Index(row, column);
+    terminal_.cells[i] = blank;
+    terminal_.cellKnown[i] = 1;
+  }
 }
 
 void Frame::Put(int row, int column, std::string_view glyph, const Pen& pen) {
@@ -357,6 +399,7 @@ void Frame::ScrollRows(const Scroll& scroll) {
   out_ += ';';
   AppendNumber(out_, scroll.bottom);
   out_ += 'r';
+  scrollBottom_ = scroll.bottom;
   terminal_.cursorRow = 1;  // setting the region homes the cursor
   terminal_.cursorColumn = 1;
   int count = scroll.by > 0 ? scroll.by : -scroll.by;
@@ -399,6 +442,7 @@ void Frame::ScrollRows(const Scroll& scroll) {
 }
 
 std::string Frame::Render(const std::optional<Scroll>& scroll) {
+  scrollBottom_ = terminal_.rows;
   bool tooSmall = terminal_.columns < screen_.columns || terminal_.rows < screen_.rows;
   int visibleColumns = std::min(screen_.columns, terminal_.columns);
   int visibleRows =
@@ -417,7 +461,8 @@ std::string Frame::Render(const std::optional<Scroll>& scroll) {
   if (scroll) ScrollRows(*scroll);
 
   for (int row = 1; row <= visibleRows; ++row) {
-    for (int column = 1; column <= visibleColumns; ++column) {
+    int erasedFrom = ErasableTail(row, visibleColumns);
+    for (int column = 1; column < erasedFrom; ++column) {
       std::size_t i = Index(row, column);
       const Cell& cell = screen_.cells[i];
       if (terminal_.cellKnown[i] && terminal_.cells[i] == cell) continue;
@@ -425,9 +470,11 @@ std::string Frame::Render(const std::optional<Scroll>& scroll) {
       terminal_.cells[i] = cell;
       terminal_.cellKnown[i] = 1;
     }
+    if (erasedFrom <= visibleColumns) EraseTail(row, erasedFrom);
   }
   if (scroll) {
     out_ += "\x1b[r";
+    scrollBottom_ = terminal_.rows;
     terminal_.cursorRow = 1;
     terminal_.cursorColumn = 1;
   }

@@ -59,6 +59,10 @@ struct RenderOptions {
   std::array<std::string, 16> backgroundCodes{};
   // What each character is sent as, one column each; null: its UTF-8 glyph.
   const std::array<std::string, 256>* glyphs = nullptr;
+  // The terminal blanks erased cells in the current background colour (as
+  // nearly all do: terminfo's bce), so a row's trailing blanks can be erased
+  // in one sequence instead of written one by one.
+  bool eraseInBackground = true;
 };
 
 // The graphic rendition the terminal has: SGR colour codes and flags.

@@ -196,7 +196,7 @@ TEST(Renderer, SmallTerminalShowsWhatFitsAndAHint) {
   terminal.rows = 30;
   std::string grown = RenderFrame(grid, terminal, {});
   EXPECT_TRUE(grown.starts_with("\x1b[m\x1b[H\x1b[2J"));
-  EXPECT_NE(grown.find("\x1b[10H\x1b[97;44m####"), std::string::npos) << grown;
+  EXPECT_NE(grown.find("\r\n\x1b[97;44m####"), std::string::npos) << grown;
   EXPECT_EQ(grown.find(kTooSmallHint), std::string::npos);
 }
 
@@ -230,7 +230,7 @@ TEST(Renderer, ACellWrittenOverAChildsOutputIsPaintedAgain) {
   written[4 * 80 + 4] = 1;
   written[5 * 80] = 1;
   ForgetOverwritten(terminal, written);
-  EXPECT_EQ(RenderFrame(grid, terminal, {}), "\x1b[5;5H\x1b[0;93;44mA\x1b[6H\x1b[37;40m \x1b[?25l");
+  EXPECT_EQ(RenderFrame(grid, terminal, {}), "\x1b[5;5H\x1b[0;93;44mA\r\n\x1b[37;40m \x1b[?25l");
   // Once painted over, the child's output is gone from those cells.
   ForgetOverwritten(terminal, written);
   EXPECT_EQ(RenderFrame(grid, terminal, {}), "");
@@ -259,31 +259,34 @@ TEST(Renderer, BesideAndBelowTheScreenIsBlankedOnceNoChildOutputShows) {
     bool hint;
   };
   const Case cases[] = {
-      {"larger terminal", 100, 30, 25, "\x1b[26H\x1b[J", false},
+      {"larger terminal", 100, 30, 25, "\r\n\x1b[J", false},
       {"smaller terminal", 60, 20, 0, "\x1b[20H\x1b[J", true},
   };
+  // Row ends are written out here, so that every erase is one of the blanking.
+  RenderOptions options;
+  options.eraseInBackground = false;
   for (const Case& c : cases) {
     CellGrid grid = BlankGrid();
     TerminalModel terminal;
     terminal.columns = c.columns;
     terminal.rows = c.rows;
-    RenderFrame(grid, terminal, {});
+    RenderFrame(grid, terminal, options);
     AssumeShown(grid, terminal);
     // All but one cell written: the child's output may still show there.
     std::vector<uint8_t> written(grid.cells.size(), 1);
     written[0] = 0;
     ForgetOverwritten(terminal, written);
-    std::string frame = RenderFrame(grid, terminal, {});
+    std::string frame = RenderFrame(grid, terminal, options);
     EXPECT_EQ(Occurrences(frame, "\x1b[K") + Occurrences(frame, "\x1b[J"), 0) << c.name;
     EXPECT_EQ(Occurrences(frame, kTooSmallHint), 0) << c.name;
     // The last one too: now the rest of the terminal is blanked, once.
     ForgetOverwritten(terminal, std::vector<uint8_t>(grid.cells.size(), 1));
-    frame = RenderFrame(grid, terminal, {});
+    frame = RenderFrame(grid, terminal, options);
     EXPECT_EQ(Occurrences(frame, "\x1b[K"), c.linesCutShort) << c.name;
     EXPECT_EQ(Occurrences(frame, c.eraseBelow), 1) << c.name << ": " << frame;
     EXPECT_EQ(Occurrences(frame, kTooSmallHint), c.hint ? 1 : 0) << c.name;
     ForgetOverwritten(terminal, std::vector<uint8_t>(grid.cells.size(), 1));
-    EXPECT_EQ(RenderFrame(grid, terminal, {}), "") << c.name;
+    EXPECT_EQ(RenderFrame(grid, terminal, options), "") << c.name;
   }
 }
 

@@ -30,6 +30,7 @@ void TextReader::Attach(FileHandle handle, TextEncoding encoding) {
   if (files_.Seek(handle, 0, SeekFrom::kCurrent, position) != 0) position = 0;
   Reset(position);
   endOfFile_ = false;
+  readSize_ = kBlockSize;
   nextLine_ = 1;
   endedByLf_ = endedByCr_ = 0;
   encoding_ = encoding;
@@ -78,12 +79,16 @@ void TextReader::Seek(int64_t offset) {
   if (error != 0) process_.RuntimeError(error, "SeekLine");
   Reset(offset);
   endOfFile_ = false;
+  // After a jump a page is wanted, seldom more: the reads grow again from a
+  // small one as the reading goes on.
+  readSize_ = kFirstReadAfterSeek;
 }
 
 // A fresh block after the one read up.
 bool TextReader::Fill() {
   if (endOfFile_ || !attached_) return false;
   Reset(blockStart_ + static_cast<int64_t>(filled_));
+  readSize_ = std::min(readSize_ * 2, kBlockSize);
   return ReadMore();
 }
 
@@ -91,7 +96,8 @@ bool TextReader::Fill() {
 bool TextReader::ReadMore() {
   if (endOfFile_ || !attached_) return false;
   std::size_t count = 0;
-  int error = files_.Read(handle_, std::span(buffer_.get() + filled_, kBlockSize - filled_), count);
+  std::size_t size = std::min(kBlockSize - filled_, filled_ < readSize_ ? readSize_ - filled_ : readSize_);
+  int error = files_.Read(handle_, std::span(buffer_.get() + filled_, size), count);
   if (error != 0) process_.RuntimeError(error, "ReadLine");
   if (count == 0) {
     endOfFile_ = true;
@@ -160,6 +166,7 @@ std::string_view TextReader::ReadLineView(std::size_t cut) {
       filled_ = kept;
       stops_.fill(-1);
     }
+    readSize_ = std::min(readSize_ * 2, kBlockSize);
     bool more = ReadMore();
     stop = NextStop(position_);
     if (!more) break;

@@ -23,6 +23,7 @@ namespace tavik {
 class TextReader {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kFirstReadAfterSeek = 4 * 1024;
 
   TextReader(Files& files, Process& process);
 
@@ -86,6 +87,7 @@ class TextReader {
   std::size_t filled_ = 0;
   int64_t blockStart_ = 0;  // the file offset of buffer_[0]
   bool endOfFile_ = false;
+  std::size_t readSize_ = kBlockSize;  // how far the buffer is filled by a read
   int nextLine_ = 1;
   // Where the next CR, LF and Ctrl-Z lie in the buffer (filled_: none
   // there); -1 when not looked for since the buffer changed. Each byte is

@@ -51,9 +51,20 @@ void TextScreen::SetCursor(int row, int column) {
 }
 
 void TextScreen::ClearWindow() {
-  for (int row = top_; row <= bottom_; ++row)
-    for (int column = left_; column <= right_; ++column) PutCell(row, column, ' ', attribute_);
+  for (int row = top_; row <= bottom_; ++row) PutRun(row, left_, right_ - left_ + 1, nullptr);
   SetCursor(top_, left_);
+}
+
+// `count` cells of a row from `column` on, all within the screen, get the
+// characters of `text` (blanks when null) in the current attribute.
+void TextScreen::PutRun(int row, int column, int count, const char* text) {
+  std::size_t offset = static_cast<std::size_t>(PcMemory::CellOffset(row, column));
+  uint8_t* cell = memory_.video.data() + offset;
+  for (int i = 0; i < count; ++i) {
+    cell[2 * i] = text ? static_cast<uint8_t>(text[i]) : uint8_t{' '};
+    cell[2 * i + 1] = attribute_;
+  }
+  std::fill_n(memory_.cellWritten.begin() + static_cast<std::ptrdiff_t>(offset / 2), count, 1);
 }
 
 void TextScreen::ClearToEndOfLine() {
@@ -122,7 +133,24 @@ void TextScreen::WriteChar(uint8_t c) {
 }
 
 void TextScreen::Write(std::string_view text) {
-  for (char c : text) WriteChar(static_cast<uint8_t>(c));
+  auto control = [](char c) { return c == 7 || c == 8 || c == 10 || c == 13; };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Ordinary characters that end before the window's last column go
+    // straight into the row; the last column and control characters one
+    // at a time, with their wrapping and scrolling.
+    int column = CursorColumn();
+    std::size_t room = column < right_ ? static_cast<std::size_t>(right_ - column) : 0;
+    std::size_t run = 0;
+    while (run < room && i + run < text.size() && !control(text[i + run])) ++run;
+    if (run == 0) {
+      WriteChar(static_cast<uint8_t>(text[i++]));
+      continue;
+    }
+    PutRun(CursorRow(), column, static_cast<int>(run), text.data() + i);
+    SetCursor(CursorRow(), column + static_cast<int>(run));
+    i += run;
+  }
 }
 
 void TextScreen::WriteLine(std::string_view text) {

@@ -101,6 +101,7 @@ class TextScreen {
  private:
   void Detect();
   void PutCell(int row, int column, uint8_t c, uint8_t attribute);
+  void PutRun(int row, int column, int count, const char* text);
   void ScrollUp(int top, int bottom);
   void ScrollDown(int top, int bottom);
   void LineFeed();
