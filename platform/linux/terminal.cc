@@ -210,6 +210,10 @@ struct Terminal::State {
   void CollectKeys();
   bool ReadInput();
   void Wait(int milliseconds, bool untilKey);
+  // The terminal has shown the screen all through a wait: the work that
+  // follows sends its first frame only when it has taken a frame's time, so
+  // a key answered at once costs one frame, not a half-drawn one first.
+  void WokenUp() { lastFrame = SteadyClock::now(); }
 };
 
 void Terminal::State::Write(std::string_view bytes) {
@@ -715,6 +719,7 @@ void Terminal::Sleep(int milliseconds) {
     return;
   }
   s.Wait(milliseconds < 0 ? 0 : milliseconds, false);
+  s.WokenUp();
 }
 
 void Terminal::SetHangupHandler(std::function<void(int signal)> handler) {
@@ -739,6 +744,7 @@ uint8_t Terminal::ReadKey() {
       if (!s.started || s.gone) return 0x1B;  // no terminal: nothing more will come
       s.Wait(-1, true);
     }
+    s.WokenUp();
   }
   uint8_t key = s.keys.front();
   s.keys.pop_front();
@@ -750,7 +756,10 @@ bool Terminal::WaitForKey(int milliseconds) {
   if (!s.keys.empty()) return true;
   TakeOverScreen();
   s.Present();
-  if (s.started) s.Wait(milliseconds < 0 ? 0 : milliseconds, true);
+  if (s.started) {
+    s.Wait(milliseconds < 0 ? 0 : milliseconds, true);
+    if (milliseconds > 0) s.WokenUp();
+  }
   return !s.keys.empty();
 }
 
