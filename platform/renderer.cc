@@ -357,7 +357,7 @@ void Frame::EraseTail(int row, int from) {
   KeepReturnPoint(row, from);
   MoveTo(row, from);
   Pen shown;
-  out_ += PenChange(terminal_.pen, PenOfAttribute(blank.attribute, options_), shown);
+  out_ += PenChange(terminal_.pen, PenOfAttribute(blank.attribute, options_), shown, options_);
   terminal_.pen = shown;
   out_ += "\x1b[K";
   for (int column = from; column <= terminal_.columns; ++column) {
@@ -391,7 +391,7 @@ void Frame::ScrollRows(const Scroll& scroll) {
     // Terminals blank what scrolls in with the current background, also
     // beside the screen, where nothing paints it again.
     Pen shown;
-    out_ += PenChange(terminal_.pen, Pen{}, shown);
+    out_ += PenChange(terminal_.pen, Pen{}, shown, options_);
     terminal_.pen = shown;
   }
   out_ += "\x1b[";

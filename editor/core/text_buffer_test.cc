@@ -66,6 +66,24 @@ TEST_F(LoadTextTest, ShowsTheFirstPageAndCountsFromLine25) {
   EXPECT_EQ(test.memory.AttributeAt(25, 1), kReverseAttribute);
 }
 
+// A file of long lines takes many reads: between them the screen shows the
+// lines read so far and, from line 25 on, which line is being read.
+TEST_F(LoadTextTest, ReadingALongFileShowsItsProgressBetweenReads) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + std::string(100000, '.') + "\r\n";
+  std::vector<std::string> seen;
+  test.keyboard.Key(13);  // the lines are too long for the buffer: cut them
+  test.disk->SetLongWorkStep([&] { seen.push_back(Row(1).substr(0, 6) + "|" + Row(24).substr(0, 7) + "|" + Row(25)); });
+  EXPECT_EQ(Load(text), 'Y');
+  test.disk->SetLongWorkStep({});
+  auto shown = [&](std::string_view status) {
+    return std::find(seen.begin(), seen.end(), status) != seen.end();
+  };
+  EXPECT_TRUE(shown("line 1|" + std::string() + "|")) << "line 1 on the screen while line 2 is read";
+  EXPECT_TRUE(shown("line 1|line 24|Reading file line 30"));
+  EXPECT_TRUE(shown("line 1|line 24|Reading file line 40"));
+}
+
 TEST_F(LoadTextTest, TooBigWarningAndWhatIsKept) {
   // 636 lines load quietly.
   EXPECT_EQ(Load(NumberedLines(636)), 'Y');

@@ -296,7 +296,10 @@ TEST_F(TerminalTest, SmallTerminalShowsAWindowATinyOneAHintAndGrowingRepaints) {
   raise(SIGWINCH);
   terminal_->WaitForKey(1);
   std::string window = Output();
-  EXPECT_NE(window.find("\x1b[10HPassword:"), std::string::npos) << window;
+  // Reached by a move to row 10, or by CR LF from row 9.
+  EXPECT_TRUE(window.find("\x1b[10HPassword:") != std::string::npos ||
+              window.find("\r\nPassword:") != std::string::npos)
+      << window;
   EXPECT_EQ(window.find("Make this"), std::string::npos);
   small.ws_col = 8;
   small.ws_row = 2;
