@@ -132,6 +132,33 @@ void BM_FullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaint);
 
+// A text area of 24 rows moves up one row under a fixed status row, as the
+// viewer's Down does, and back down again: the frame is a scroll and one row.
+void BM_OneLineScroll(benchmark::State& state) {
+  auto page = [](int top) {
+    CellGrid grid;
+    grid.cursorVisible = false;
+    for (int row = 1; row <= 24; ++row) {
+      std::string text = "line " + std::to_string(top + row - 1) + " ";
+      while (text.size() < 79) text += static_cast<char>('a' + (text.size() * 7 + static_cast<std::size_t>(top + row)) % 26);
+      for (int column = 1; column <= 79; ++column)
+        grid.At(row, column) = {static_cast<uint8_t>(text[static_cast<std::size_t>(column - 1)]), 0x83};
+    }
+    for (int column = 1; column <= 80; ++column) grid.At(25, column) = {'-', 0x38};
+    return grid;
+  };
+  const CellGrid first = page(1), second = page(2);
+  TerminalModel terminal;
+  RenderFrame(first, terminal, {});
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    bytes += RenderFrame(second, terminal, {}).size();
+    bytes += RenderFrame(first, terminal, {}).size();
+  }
+  ReportBytes(state, bytes / 2);
+}
+BENCHMARK(BM_OneLineScroll);
+
 // Terminal input of keys, sequences and UTF-8, decoded into PC keys.
 void BM_DecodeKeys(benchmark::State& state) {
   const std::string input =

@@ -138,15 +138,30 @@ std::optional<Scroll> FindScroll(const CellGrid& screen, const TerminalModel& te
   const auto width = static_cast<std::ptrdiff_t>(screen.columns);
   auto screenRow = [&](int row) { return screen.cells.begin() + (row - 1) * width; };
   auto terminalRow = [&](int row) { return terminal.cells.begin() + (row - 1) * width; };
-  std::vector<uint8_t> whole(static_cast<std::size_t>(rows) + 1, 0);
-  std::vector<uint8_t> unchanged(static_cast<std::size_t>(rows) + 1, 0);
+  // Rows are compared by a hash first; only equal hashes are compared cell by cell.
+  auto hashOf = [&](std::vector<Cell>::const_iterator cell) {
+    uint64_t hash = 1469598103934665603u;
+    for (std::ptrdiff_t i = 0; i < width; ++i, ++cell)
+      hash = (hash ^ (uint64_t{cell->character} << 8 | cell->attribute)) * 1099511628211u;
+    return hash;
+  };
+  const auto count = static_cast<std::size_t>(rows) + 1;
+  std::vector<uint64_t> screenHash(count), terminalHash(count);
+  std::vector<uint8_t> whole(count, 0), unchanged(count, 0);
   for (int row = 1; row <= rows; ++row) {
+    auto r = static_cast<std::size_t>(row);
     auto known = terminal.cellKnown.begin() + (row - 1) * width;
-    whole[static_cast<std::size_t>(row)] = std::find(known, known + width, 0) == known + width;
-    unchanged[static_cast<std::size_t>(row)] =
-        whole[static_cast<std::size_t>(row)] &&
-        std::equal(screenRow(row), screenRow(row) + width, terminalRow(row));
+    whole[r] = std::find(known, known + width, 0) == known + width;
+    screenHash[r] = hashOf(screenRow(row));
+    terminalHash[r] = hashOf(terminalRow(row));
+    unchanged[r] = whole[r] && screenHash[r] == terminalHash[r] &&
+                   std::equal(screenRow(row), screenRow(row) + width, terminalRow(row));
   }
+  auto shownAgain = [&](int row, int from) {
+    auto r = static_cast<std::size_t>(row), f = static_cast<std::size_t>(from);
+    return whole[f] && screenHash[r] == terminalHash[f] &&
+           std::equal(screenRow(row), screenRow(row) + width, terminalRow(from));
+  };
   std::optional<Scroll> best;
   int bestGain = 0;
   for (int by = -(rows - 1); by <= rows - 1; ++by) {
@@ -154,8 +169,7 @@ std::optional<Scroll> FindScroll(const CellGrid& screen, const TerminalModel& te
     int start = 0, gain = 0;
     for (int row = 1; row <= rows + 1; ++row) {
       int from = row + by;
-      bool moved = row <= rows && from >= 1 && from <= rows && whole[static_cast<std::size_t>(from)] &&
-                   std::equal(screenRow(row), screenRow(row) + width, terminalRow(from));
+      bool moved = row <= rows && from >= 1 && from <= rows && shownAgain(row, from);
       if (moved) {
         if (start == 0) start = row;
         if (!unchanged[static_cast<std::size_t>(row)]) ++gain;
@@ -171,6 +185,30 @@ std::optional<Scroll> FindScroll(const CellGrid& screen, const TerminalModel& te
     }
   }
   return best;
+}
+
+// A floor under what a frame without a scroll sends: a byte for each changed
+// cell, but the changed blanks that end a row may go in one erase of three
+// bytes (when there are more than three of them).
+std::size_t FewestBytesOfCells(const CellGrid& screen, const TerminalModel& terminal) {
+  std::size_t bytes = 0;
+  for (int row = 1; row <= screen.rows; ++row) {
+    int tail = screen.columns;
+    const Cell& last = screen.At(row, screen.columns);
+    if (last.character == ' ')
+      while (tail > 1 && screen.At(row, tail - 1) == last) --tail;
+    std::size_t tailChanged = 0;
+    for (int column = 1; column <= screen.columns; ++column) {
+      auto i = static_cast<std::size_t>((row - 1) * screen.columns + (column - 1));
+      if (terminal.cellKnown[i] && terminal.cells[i] == screen.cells[i]) continue;
+      if (last.character == ' ' && column >= tail)
+        ++tailChanged;
+      else
+        ++bytes;
+    }
+    bytes += std::min<std::size_t>(tailChanged, 3);
+  }
+  return bytes;
 }
 
 class Frame {
@@ -546,9 +584,14 @@ std::string RenderFrame(const CellGrid& screen, TerminalModel& terminal,
                         const RenderOptions& options) {
   std::optional<Scroll> scroll = FindScroll(screen, terminal);
   if (!scroll) return Frame(screen, terminal, options).Render();
-  // The frame is made both ways, and the shorter is sent.
+  // The frame is made both ways, and the shorter is sent; when the scroll is
+  // no longer than the fewest bytes the cells could take, only one way.
   TerminalModel scrolled = terminal;
   std::string withScroll = Frame(screen, scrolled, options).Render(scroll);
+  if (withScroll.size() <= FewestBytesOfCells(screen, terminal)) {
+    terminal = std::move(scrolled);
+    return withScroll;
+  }
   std::string cellByCell = Frame(screen, terminal, options).Render();
   if (withScroll.size() < cellByCell.size()) {
     terminal = std::move(scrolled);
