@@ -192,6 +192,13 @@ const std::map<std::string, Check>& Examples() {
          EXPECT_EQ(t.Row(1), "row 1");
          EXPECT_EQ(t.state.userLevel, 90);
        }},
+      {"#correct horse battery (80)",
+       [](DocsExamplesTest& t) {
+         t.pc.keyboard.Type("Correct Horse Battery\r");
+         t.Run();
+         EXPECT_EQ(t.Row(1), "row 1");
+         EXPECT_EQ(t.state.userLevel, 80);
+       }},
       {"@1730 backup.sh",
        [](DocsExamplesTest& t) {
          t.pc.WriteFile("backup.sh", "tar cf backup.tar .\n");
