@@ -38,12 +38,14 @@ void CloseLines(EditorState& state, int from, int count) {
   for (int i = from; i <= kMaxLines - count; ++i) LineAt(state, i) = LineAt(state, i + count);
 }
 
-void WriteBlockLines(EditorState& state, Platform& platform, FileHandle handle) {
+// 0, or the DOS error of the first write that failed.
+int WriteBlockLines(EditorState& state, Platform& platform, FileHandle handle) {
   for (int i = state.blockBegin; i <= state.blockEnd; ++i) {
     std::string line(LineAt(state, i).View());
     line += "\r\n";
-    Check(platform, platform.files.Write(handle, line), "WriteBlock");
+    if (int error = platform.files.Write(handle, line); error != 0) return error;
   }
+  return 0;
 }
 
 // Writes the block to the scratch file and reads it back. The lines come back
@@ -51,19 +53,21 @@ void WriteBlockLines(EditorState& state, Platform& platform, FileHandle handle) 
 // holding a lone CR, a line feed or Ctrl-Z (which the editor shows as glyphs)
 // must not end the copy early.
 // When the scratch file cannot be made here (a directory the user may not
-// write), the bell rings and the command is refused: ending the editor would
-// lose the text.
+// write) or written (a full disk), the bell rings and the command is refused:
+// ending the editor would lose the text.
 bool StageBlock(EditorState& state, Platform& platform, std::vector<std::string>& lines) {
   Files& files = platform.files;
   FileHandle handle = -1;
-  if (files.Create(kScratchName, handle) != 0) {
-    platform.screen.WriteChar(7);
-    ShowStatus(state, platform, std::string(kScratchName) + " cannot be written ");
-    platform.clock.Delay(3000);
+  int error = files.Create(kScratchName, handle);
+  if (error == 0) {
+    error = WriteBlockLines(state, platform, handle);
+    if (int closed = files.Close(handle); error == 0) error = closed;
+    if (error != 0) files.Delete(kScratchName);
+  }
+  if (error != 0) {
+    SayCannotBeWritten(state, platform, kScratchName, error);
     return false;
   }
-  WriteBlockLines(state, platform, handle);
-  Check(platform, files.Close(handle), "CloseBlockFile");
 
   Check(platform, files.Open(kScratchName, OpenMode::kRead, handle), "OpenBlockFile");
   std::string bytes;
@@ -220,19 +224,24 @@ void WriteBlock(EditorState& state, Platform& platform) {
   // cannot be made (a mistyped directory, a file the user may not write) is
   // answered in words, as a missing file is for R: nothing is written yet,
   // and ending the editor would lose the text.
-  if (files.CreateReplacement(name, handle) != 0) {
-    platform.screen.WriteChar(7);
-    ShowStatus(state, platform, name + " cannot be written ");
-    platform.clock.Delay(3000);
+  // A write that fails (a full disk) leaves the old file as well.
+  int error = files.CreateReplacement(name, handle);
+  if (error == 0) {
+    // The block is written as the text's own file is, in its encoding and line ends.
+    LineWriter writer(state);
+    std::string text(writer.Start());
+    for (int i = state.blockBegin; i <= state.blockEnd; ++i)
+      writer.Append(LineAt(state, i).View(), text);
+    if ((error = files.Write(handle, text)) != 0)
+      files.AbandonReplacement(handle);
+    else
+      error = files.Close(handle);
+  }
+  if (error != 0) {
+    SayCannotBeWritten(state, platform, name, error);
     state.lastKey = 0;
     return;
   }
-  // The block is written as the text's own file is, in its encoding and line ends.
-  LineWriter writer(state);
-  std::string text(writer.Start());
-  for (int i = state.blockBegin; i <= state.blockEnd; ++i) writer.Append(LineAt(state, i).View(), text);
-  Check(platform, files.Write(handle, text), "WriteBlock");
-  Check(platform, files.Close(handle), "WriteBlock");
   state.lastKey = endingKey;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/commands/command_test_fixture.h"
+#include "platform/testing/small_filesystem.h"
 
 namespace tavik::editor {
 namespace {
@@ -293,6 +294,32 @@ TEST_F(BlockTest, AFileThatCannotBeMadeIsAnsweredInWords) {
   EXPECT_FALSE(test.FileExists("nodir/part.txt"));
   EXPECT_EQ(Buffer(), Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(state.lastKey, 0);
+}
+
+TEST_F(BlockTest, AWriteOnAFullDiskIsRefusedAndTheOldFileStays) {
+  SmallFilesystem small(test.Root() + "/SMALL", "size=8k");
+  if (!small.Mounted()) GTEST_SKIP() << small.Reason();
+  test.WriteFile("SMALL/PART.TXT", "old part\r\n");
+  ASSERT_TRUE(FillFilesystem(test.Root() + "/SMALL/FILL"));
+  for (int i = 1; i <= 600; ++i) state.lines[static_cast<std::size_t>(i)] = std::string(70, 'b');
+  MarkBlock(1, 600);
+  PutCursor(1);
+  Keys().Type("WSMALL/PART.TXT\ry");
+  ASSERT_NO_THROW(BlockCommand(state, watched));
+  EXPECT_EQ(Bells(), 1u);
+  EXPECT_EQ(watchingClock.shown.back(), "SMALL/PART.TXT cannot be written -- the disk is full");
+  EXPECT_EQ(test.ReadFile("SMALL/PART.TXT"), "old part\r\n");
+  EXPECT_EQ(LineAt(600), std::string(70, 'b'));
+  EXPECT_EQ(state.lastKey, 0);
+
+  // A copy goes through a scratch file beside the text: refused the same way.
+  ASSERT_EQ(test.disk->ChangeDirectory("SMALL"), 0);
+  PutCursor(601);
+  Keys().Type("C");
+  ASSERT_NO_THROW(BlockCommand(state, watched));
+  EXPECT_EQ(watchingClock.shown.back(), "BLOCK.$$$ cannot be written -- the disk is full");
+  EXPECT_EQ(LineAt(601), "");
+  EXPECT_FALSE(test.FileExists("SMALL/BLOCK.$$$"));
 }
 
 TEST_F(BlockTest, TheFileNameQuestionsAndWhereTheirAnswersStart) {

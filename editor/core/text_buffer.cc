@@ -85,14 +85,6 @@ std::string AskNewName(EditorState& state, Platform& platform) {
   return answer;
 }
 
-void CannotBeWritten(EditorState& state, Platform& platform, const std::string& name, int error) {
-  platform.screen.WriteChar(7);
-  ShowStatus(
-      state, platform,
-      name + " cannot be written " + (error == dos::kDiskFull ? "-- the disk is full " : ""));
-  platform.clock.Delay(3000);
-}
-
 // Lines longer than a line holds lose their ends when the text is saved:
 // said before editing starts, with Esc to leave the file untouched.
 uint8_t AskAboutLongLines(EditorState& state, Platform& platform, int count) {
@@ -142,6 +134,14 @@ void KeepLineAsTheFileHasIt(EditorState& state, std::string_view line, const Tex
   state.keptLines[std::string(WithoutTrailingBlanks(line))].emplace_back(raw);
 }
 
+void SayCannotBeWritten(EditorState& state, Platform& platform, std::string_view name, int error) {
+  platform.screen.WriteChar(7);
+  std::string message(name);
+  message += " cannot be written ";
+  if (error == dos::kDiskFull) message += "-- the disk is full ";
+  ShowStatus(state, platform, message);
+  platform.clock.Delay(3000);
+}
 
 int LastTextLine(const EditorState& state, int from) {
   for (int i = kMaxLines; i >= from && i >= 1; --i)
@@ -204,7 +204,7 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
       // not be written) is answered in words: back to the file prompt.
       FileHandle handle = -1;
       if (platform.files.Create(state.fileName.View(), handle) != 0) {
-        CannotBeWritten(state, platform, state.fileName.Str(), 0);
+        SayCannotBeWritten(state, platform, state.fileName.Str(), 0);
         answer = 'N';
       } else {
         Fatal(platform, platform.files.Close(handle), "LoadText close");
@@ -252,7 +252,7 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
   // file written in place is touched only once its space is reserved): it is
   // answered in words, and editing goes on with the text as it was.
   if (int error = WriteReplacement(platform, state.fileName.View(), text, step); error != 0) {
-    CannotBeWritten(state, platform, state.fileName.Str(), error);
+    SayCannotBeWritten(state, platform, state.fileName.Str(), error);
     return SaveOutcome::kRefused;
   }
   if (state.fileName == state.cutFileName) state.cutFileName.Clear();
