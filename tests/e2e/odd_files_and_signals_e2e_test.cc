@@ -63,10 +63,10 @@ class OddFilesE2e : public ::testing::Test {
     return std::make_unique<TmuxSession>(
         std::move(command),
         SessionOptions{.workingDirectory = dir.Path(),
-                       // The refusals stay for 1.5 seconds: long enough to be seen.
+                       // The refusals stay for 0.6 seconds: long enough to be seen.
                        .environment = {{"TAVIK_DRIVE_C", dir.Path()},
                                        {"TAVIK_HELP_DIR", dir.Path()},
-                                       {"TAVIK_DELAY_SCALE", "0.5"}}});
+                                       {"TAVIK_DELAY_SCALE", "0.2"}}});
   }
 
   TempDirectory dir;
