@@ -582,7 +582,8 @@ Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options) {
 
 std::string RenderFrame(const CellGrid& screen, TerminalModel& terminal,
                         const RenderOptions& options) {
-  std::optional<Scroll> scroll = FindScroll(screen, terminal);
+  std::optional<Scroll> scroll;
+  if (options.scrollRegions) scroll = FindScroll(screen, terminal);
   if (!scroll) return Frame(screen, terminal, options).Render();
   // The frame is made both ways, and the shorter is sent; when the scroll is
   // no longer than the fewest bytes the cells could take, only one way.

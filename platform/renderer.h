@@ -63,6 +63,9 @@ struct RenderOptions {
   // nearly all do: terminfo's bce), so a row's trailing blanks can be erased
   // in one sequence instead of written one by one.
   bool eraseInBackground = true;
+  // The terminal can scroll a region of rows (DECSTBM), so rows that moved as
+  // a whole go as a scroll and the rows that came in.
+  bool scrollRegions = true;
 };
 
 // The graphic rendition the terminal has: SGR colour codes and flags.

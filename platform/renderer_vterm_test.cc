@@ -286,42 +286,52 @@ TEST_P(RendererVterm, ScrollingFramesStayTrue) {
 }
 
 // One line scrolled into a text area of 24 rows above a status row costs the
-// scroll and that line, not the whole area: the bytes one Down sends.
+// scroll and that line, not the whole area: the bytes one Down sends. A
+// terminal without scroll regions, or that erases without the background
+// colour, gets the cell changes instead, as exact.
 TEST(RendererScroll, OneLineDownSendsTheScrollAndTheNewLine) {
-  const RenderOptions options;
-  Emulator emulator(25, 80);
-  TerminalModel terminal;
   auto line = [](int n) {
     std::string text = "line " + std::to_string(n) + " ";
-    while (text.size() < 79) text += static_cast<char>('a' + (text.size() * 7 + static_cast<std::size_t>(n)) % 26);
+    while (text.size() < 60 + static_cast<std::size_t>(n % 19))
+      text += static_cast<char>('a' + (text.size() * 7 + static_cast<std::size_t>(n)) % 26);
     return text;
   };
-  CellGrid grid;
-  grid.cursorVisible = false;
-  auto show = [&](int top) {
-    for (int row = 1; row <= 24; ++row) {
-      std::string text = line(top + row - 1);
-      for (int column = 1; column <= 80; ++column)
-        grid.At(row, column) = {column <= 79 ? static_cast<uint8_t>(text[column - 1]) : uint8_t{' '},
-                                0x83};
+  struct Case {
+    bool scrollRegions, eraseInBackground;
+    std::size_t mostBytes;
+  } cases[] = {{true, true, 100}, {false, true, 2000}, {true, false, 200}, {false, false, 2500}};
+  for (const Case& c : cases) {
+    RenderOptions options;
+    options.scrollRegions = c.scrollRegions;
+    options.eraseInBackground = c.eraseInBackground;
+    Emulator emulator(25, 80);
+    TerminalModel terminal;
+    CellGrid grid;
+    grid.cursorVisible = false;
+    auto show = [&](int top) {
+      for (int row = 1; row <= 24; ++row) {
+        std::string text = line(top + row - 1);
+        for (int column = 1; column <= 80; ++column)
+          grid.At(row, column) = {column <= static_cast<int>(text.size())
+                                      ? static_cast<uint8_t>(text[static_cast<std::size_t>(column - 1)])
+                                      : uint8_t{' '},
+                                  0x83};
+      }
+      for (int column = 1; column <= 80; ++column) grid.At(25, column) = {'-', 0x38};
+    };
+    show(1);
+    emulator.Feed(RenderFrame(grid, terminal, options));
+    // Down three times, then up again: the line comes in at the top.
+    for (int top : {2, 3, 4, 3}) {
+      show(top);
+      std::string bytes = RenderFrame(grid, terminal, options);
+      emulator.Feed(bytes);
+      ASSERT_TRUE(ShowsGrid(emulator, grid, options, 25, 80)) << top;
+      EXPECT_LE(bytes.size(), c.mostBytes) << top << " " << c.scrollRegions << c.eraseInBackground;
+      // A scroll ends by setting the region back to the whole screen.
+      EXPECT_EQ(bytes.find("\x1b[r") != std::string::npos, c.scrollRegions) << top;
     }
-    for (int column = 1; column <= 80; ++column) grid.At(25, column) = {'-', 0x38};
-  };
-  show(1);
-  emulator.Feed(RenderFrame(grid, terminal, options));
-  for (int top = 2; top <= 4; ++top) {
-    show(top);
-    std::string bytes = RenderFrame(grid, terminal, options);
-    emulator.Feed(bytes);
-    ASSERT_TRUE(ShowsGrid(emulator, grid, options, 25, 80));
-    EXPECT_LE(bytes.size(), 100u) << top;
   }
-  // And up again: the line comes in at the top.
-  show(3);
-  std::string bytes = RenderFrame(grid, terminal, options);
-  emulator.Feed(bytes);
-  EXPECT_TRUE(ShowsGrid(emulator, grid, options, 25, 80));
-  EXPECT_LE(bytes.size(), 100u);
 }
 
 std::string DepthName(const ::testing::TestParamInfo<RenderOptions>& param) {

@@ -516,6 +516,8 @@ Terminal::Terminal(PcMemory& memory, const TerminalOptions& options)
   s.renderOptions.foregroundCodes = options.capabilities.foreground;
   s.renderOptions.backgroundCodes = options.capabilities.background;
   s.renderOptions.glyphs = options.glyphs.get();
+  s.renderOptions.eraseInBackground = options.capabilities.erasesInBackground;
+  s.renderOptions.scrollRegions = options.capabilities.scrollsRegions;
 }
 
 Terminal::~Terminal() {

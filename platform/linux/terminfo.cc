@@ -46,6 +46,8 @@ TerminalCapabilities CapabilitiesOf(const char* term) {
   capabilities.entryFound = true;
   TERMINAL* entry = cur_term;
   capabilities.canMoveCursor = !StringCapability("cup").empty();
+  capabilities.erasesInBackground = tigetflag("bce") > 0;
+  capabilities.scrollsRegions = !StringCapability("csr").empty();
   int colours = tigetnum("colors");
   std::string setForeground = StringCapability("setaf");
   std::string setBackground = StringCapability("setab");

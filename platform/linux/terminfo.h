@@ -18,6 +18,10 @@ struct TerminalCapabilities {
   // foreground and as background; empty where the usual codes serve.
   std::array<std::string, 16> foreground;
   std::array<std::string, 16> background;
+  // Erased cells take the current background colour (bce); and the terminal
+  // has a scroll region (csr). Both as for an xterm when no entry is found.
+  bool erasesInBackground = true;
+  bool scrollsRegions = true;
   // Into the alternate screen and back out; empty when the terminal has none.
   std::string enterAlternateScreen = "\x1b[?1049h";
   std::string leaveAlternateScreen = "\x1b[?1049l";

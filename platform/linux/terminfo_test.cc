@@ -27,10 +27,14 @@ TEST(Terminfo, ColoursAndTheAlternateScreenFromTheEntry) {
   EXPECT_EQ(xterm.foreground[9], "91");
   EXPECT_EQ(xterm.background[12], "104");
   EXPECT_NE(xterm.enterAlternateScreen.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_TRUE(xterm.erasesInBackground);
+  EXPECT_TRUE(xterm.scrollsRegions);
 
   TerminalCapabilities screen = CapabilitiesOf("screen");
   ASSERT_TRUE(screen.entryFound);
   EXPECT_EQ(screen.colours, 8);
+  EXPECT_FALSE(screen.erasesInBackground);  // its entry has no bce
+  EXPECT_TRUE(screen.scrollsRegions);
 
   // No entry: today's codes, an xterm's.
   TerminalCapabilities unknown = CapabilitiesOf("no-such-terminal-at-all");
@@ -68,6 +72,7 @@ TEST(Terminfo, EntriesMadeForTheTest) {
   TerminalCapabilities noCursor = CapabilitiesOf("tavik-nocup");
   ASSERT_TRUE(noCursor.entryFound);
   EXPECT_FALSE(noCursor.canMoveCursor);
+  EXPECT_FALSE(noCursor.scrollsRegions);
   EXPECT_TRUE(noCursor.enterAlternateScreen.empty());
   fs::remove_all(dir);
 }
