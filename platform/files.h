@@ -12,7 +12,10 @@ namespace tavik {
 
 using FileHandle = int;
 
-enum class OpenMode { kRead, kWrite, kReadWrite };
+// kWriteText writes text of the PC's character set: the printer receives it
+// in the character set of the system it prints on; a file, CON and NUL take
+// the bytes as they are, as with kWrite.
+enum class OpenMode { kRead, kWrite, kReadWrite, kWriteText };
 enum class SeekFrom { kStart, kCurrent, kEnd };
 
 class Files {

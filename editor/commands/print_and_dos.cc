@@ -34,7 +34,7 @@ bool EscapeWaiting(Platform& platform) {
 void PrintLines(EditorState& state, Platform& platform, int last) {
   Files& files = platform.files;
   FileHandle printer = -1;
-  int error = files.Open("LPT1", OpenMode::kWrite, printer);
+  int error = files.Open("LPT1", OpenMode::kWriteText, printer);
   if (error != 0) platform.process.RuntimeError(error, "PrintText");
   for (int i = state.currentLine; i <= last; ++i) {
     ShowStatus(state, platform, "Printing line " + DecimalText(i) + "   Press ESC to stop ");

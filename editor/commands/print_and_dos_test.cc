@@ -43,6 +43,13 @@ TEST_F(PrintTest, MarginCommandsSetTheLeftMargin) {
   }
 }
 
+// The print command reads text in the system's characters (UTF-8 here), not
+// the code page's bytes: a spooler's text filter would print other glyphs.
+TEST_F(PrintTest, ThePrinterReceivesTheTextInTheLocalesCharacters) {
+  SetText({"\xC9\xCD\xCD\xBB Caf\x82", "\tx\x0C"});
+  EXPECT_EQ(Print(1).back(), "\u2554\u2550\u2550\u2557 Caf\u00e9\r\n\tx\x0C\r\n");
+}
+
 TEST_F(PrintTest, PrintsFromTheCursorLineToTheLastTextLine) {
   SetText({"first", ".LM 2", "a", "", "b"});
   state.lines[9] = "";

@@ -108,7 +108,7 @@ void OpenEchoChannel(EditorState& state, Platform& platform) {
   if (state.echoChannelOpen) platform.files.Close(state.echoChannel);
   state.echoChannelOpen = false;
   int error =
-      platform.files.Open(state.printerEcho ? "LPT1" : "CON", OpenMode::kWrite, state.echoChannel);
+      platform.files.Open(state.printerEcho ? "LPT1" : "CON", OpenMode::kWriteText, state.echoChannel);
   if (error != 0) platform.process.RuntimeError(error, "OpenEchoChannel");
   state.echoChannelOpen = true;
 }

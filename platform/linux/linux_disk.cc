@@ -35,6 +35,7 @@ struct OpenFile {
   std::string targetPath;
   std::string directoryPath;
   std::string printed;  // for the printer, or the text of an in-place replacement
+  bool printedIsText = false;  // code page 437 text, printed in the locale's characters
 };
 
 // A DOS name taken apart: its drive and the directory names below the drive's root.
@@ -299,7 +300,7 @@ struct LinuxDisk::State {
     return handle;
   }
 
-  bool OpenDevice(std::string_view name, FileHandle& handle) {
+  bool OpenDevice(std::string_view name, FileHandle& handle, OpenMode mode = OpenMode::kWrite) {
     DosPath path;
     std::string_view last = name;
     std::size_t cut = last.find_last_of("\\/:");
@@ -310,6 +311,7 @@ struct LinuxDisk::State {
     OpenFile file;
     std::string_view kind = device;
     file.kind = kind == "CON" ? Kind::kConsole : kind == "PRN" ? Kind::kPrinter : Kind::kNull;
+    file.printedIsText = mode == OpenMode::kWriteText;
     handle = Add(std::move(file));
     return true;
   }
@@ -423,13 +425,13 @@ std::string LinuxDisk::LinuxPathOf(std::string_view dosName) {
 }
 
 int LinuxDisk::Open(std::string_view name, OpenMode mode, FileHandle& handle) {
-  if (state_->OpenDevice(name, handle)) return dos::kOk;
+  if (state_->OpenDevice(name, handle, mode)) return dos::kOk;
   DosPath path;
   if (!state_->Parse(name, path)) return dos::kInvalidDrive;
   if (path.parts.empty()) return dos::kAccessDenied;
   std::string linuxPath = state_->Resolve(path);
   if (mode != OpenMode::kRead && IsReadOnlyFile(linuxPath)) return dos::kAccessDenied;
-  int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
+  int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kReadWrite ? O_RDWR : O_WRONLY;
   int fd = -1;
   if (int error = OpenRegularFile(linuxPath, flags, fd); error != 0)
     return state_->MissingError(path, error);
@@ -620,6 +622,9 @@ int LinuxDisk::Close(FileHandle handle) {
   OpenFile file = std::move(it->second);
   state_->open.erase(it);
   if (file.kind == Kind::kPrinter) {
+    // A print command or a spooler reads text in the system's characters;
+    // control texts sent to the device stay the bytes written.
+    if (file.printedIsText) file.printed = state_->locale.FromCp437(file.printed);
     if (!file.printed.empty()) state_->printer->Print(file.printed);
     return dos::kOk;
   }

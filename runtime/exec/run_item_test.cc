@@ -125,6 +125,10 @@ TEST_F(RunItemTest, DeviceTexts) {
   SendToDevice(state, platform);
   EXPECT_EQ(pc.clock.Delays(), (std::vector<int>{1000}));
   EXPECT_EQ(pc.printer.Documents().back(), "\r\nFORM FEED");
+  // A device text may be printer control codes: its bytes go as written.
+  state.selectedText = std::string("\x1B") + "(\xC9\x82>PRN";
+  SendToDevice(state, platform);
+  EXPECT_EQ(pc.printer.Documents().back(), "\x1B(\xC9\x82");
 
   state.selectedText = ">NOTHING.TXT";
   SendToDevice(state, platform);
