@@ -34,10 +34,14 @@ uint16_t DetectVideoSegment(const PcMemory& memory) {
 }
 
 // Letters, digits and the few signs a DOS name may hold; "/" separates
-// directories here as well as "\".
+// directories here as well as "\". The code page's accented and Greek
+// letters count as letters: they find the file whose name on Linux has the
+// same glyphs (café.txt).
 bool IsNameCharacter(uint8_t c) {
   static constexpr std::string_view kSigns = "@!#$%():.-_\\/";
-  return IsLetterOrDigit(c) || kSigns.find(static_cast<char>(c)) != std::string_view::npos;
+  bool pageLetter = (c >= 0x80 && c <= 0xA5) || (c >= 0xE0 && c <= 0xEB);
+  return IsLetterOrDigit(c) || pageLetter ||
+         kSigns.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // Changes drive and directory of a name such as "C:\MENUS"; 0 or the DOS error.
