@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace tavik {
@@ -110,6 +114,22 @@ TEST(TextEncoding, EveryByteGoesToUtf8AndBack) {
   EXPECT_EQ(Cp437FromUtf8(utf8).substr(0x80), all.substr(0x80));
   EXPECT_EQ(utf8.substr(0, 0x80), all.substr(0, 0x80));  // control codes stay themselves
   EXPECT_EQ(Utf8FromCp437("\xC9\xCD\xBB Caf\x82\xFF"), "\u2554\u2550\u2557 Caf\u00e9\u00a0");
+}
+
+// The demo's files are the format's reference: code page 437, and read so.
+TEST(TextEncoding, TheDemoFilesAreCodePage437) {
+  const char* source = std::getenv("TAVIK_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "TAVIK_SOURCE_DIR is not set";
+  int files = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(source) / "demo")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(DetectEncoding(bytes.str()), TextEncoding::kCp437) << entry.path();
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace

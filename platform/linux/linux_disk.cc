@@ -418,6 +418,10 @@ std::string LinuxDisk::PcNameOf(std::string_view localeName) const {
   return state_->PcName(localeName);
 }
 
+std::string LinuxDisk::LocaleNameOf(std::string_view pcText) const {
+  return state_->locale.FromCp437(pcText);
+}
+
 std::string LinuxDisk::LinuxPathOf(std::string_view dosName) {
   DosPath path;
   if (!state_->Parse(dosName, path)) return {};

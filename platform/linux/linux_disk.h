@@ -52,6 +52,8 @@ class LinuxDisk : public Files, public Directories, public FileFinder {
   // A name in the locale's characters (a word of the command line) as the PC
   // shows it: code page 437 where it has all its glyphs, else as it is.
   std::string PcNameOf(std::string_view localeName) const;
+  // Code page 437 text (a command, a name) in the locale's characters.
+  std::string LocaleNameOf(std::string_view pcText) const;
   // Called at every read and write of a file, so that long reading,
   // searching and copying still show the screen and serve a hangup.
   void SetLongWorkStep(std::function<void()> step);

@@ -76,7 +76,7 @@ struct Launch {
   std::vector<std::string> patterns;
 };
 
-Launch LaunchOf(const ExecRequest& request, LinuxDisk& disk, const std::string& shell) {
+Launch LaunchOfPcText(const ExecRequest& request, LinuxDisk& disk, const std::string& shell) {
   Launch launch;
   std::string tail = request.tail.substr(0, kMaxTail);
   std::vector<std::string> arguments = FittingArguments(request.arguments, tail.size());
@@ -110,6 +110,17 @@ Launch LaunchOf(const ExecRequest& request, LinuxDisk& disk, const std::string& 
   } else {
     launch.argv.push_back(command);
   }
+  return launch;
+}
+
+// The command and its words are code page 437 text of the menus or the
+// editor; the shell and the programs read the locale's characters (a menu
+// line "type caf\x82.txt" names café.txt).
+Launch LaunchOf(const ExecRequest& request, LinuxDisk& disk, const std::string& shell) {
+  Launch launch = LaunchOfPcText(request, disk, shell);
+  for (std::size_t i = 1; i < launch.argv.size(); ++i)
+    launch.argv[i] = disk.LocaleNameOf(launch.argv[i]);
+  for (std::string& pattern : launch.patterns) pattern = disk.LocaleNameOf(pattern);
   return launch;
 }
 

@@ -80,6 +80,15 @@ TEST_F(LinuxInterpreterTest, RunsInTheDiskCurrentDirectoryWithTheTerminalHandedO
   EXPECT_EQ(test.ReadFile("Work/again.txt"), "again\n");
 }
 
+// Commands come from code page 437 text; the shell gets them in the locale's
+// characters (UTF-8), so a name in a command finds its file.
+TEST_F(LinuxInterpreterTest, CommandsReachTheShellInTheLocalesCharacters) {
+  test.WriteFile("caf\u00e9.txt", "coffee\n");
+  EXPECT_EQ(
+      Run("/C cat caf\x82.txt > out.txt; printf '%s\\n' >> out.txt", {"\xC9\xCD", "caf\x82*"}), 0);
+  EXPECT_EQ(test.ReadFile("out.txt"), "coffee\n\u2554\u2550\ncaf\u00e9.txt\n");
+}
+
 TEST_F(LinuxInterpreterTest, ParameterWordsStayLiteralAndOnlyFilePatternsExpand) {
   test.WriteFile("a2.txt", "");
   test.WriteFile("a1.txt", "");
