@@ -250,6 +250,7 @@ class Frame {
 // character is written, then the status row changes) saves the cursor there
 // first; coming back is then ESC 8, two bytes, instead of a cursor move.
 void Frame::KeepReturnPoint(int row, int column) {
+  if (!options_.useSavedCursor) return;
   if (savedPen_ || !target_ || !terminal_.cursorRow || !terminal_.cursorColumn) return;
   if (*terminal_.cursorRow != target_->first || *terminal_.cursorColumn != target_->second) return;
   if (row == target_->first && column == target_->second) return;

@@ -66,6 +66,9 @@ struct RenderOptions {
   // The terminal can scroll a region of rows (DECSTBM), so rows that moved as
   // a whole go as a scroll and the rows that came in.
   bool scrollRegions = true;
+  // Frames may keep a return point in the terminal's saved cursor (ESC 7);
+  // not while another program's saved cursor is there.
+  bool useSavedCursor = true;
 };
 
 // The graphic rendition the terminal has: SGR colour codes and flags.

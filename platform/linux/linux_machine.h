@@ -13,7 +13,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "platform/linux/copy_socket.h"
 #include "platform/machine_model.h"
@@ -47,7 +49,13 @@ class LinuxMachine : public MachineModel {
   void RunBiosRoutine(uint8_t vector, Registers& registers) override;
 
  private:
+  // The record of the copy at `socket`, as this machine keeps a copy of it;
+  // nil when none answers there.
+  FarAddress MirrorOf(const std::string& socket, int depth);
+
   Host host_;
+  // Records of copies in other processes, by the socket they answer at.
+  std::map<std::string, FarAddress> mirrors_;
   bool keyReachedBios_ = false;
   bool answeringLocally_ = false;
 };

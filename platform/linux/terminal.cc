@@ -173,6 +173,9 @@ struct Terminal::State {
 
   bool started = false;
   bool suspended = false;
+  bool hosted = false;   // help mode's host owns the terminal
+  bool inPopup = false;  // and a pop-up draws on it now
+  std::function<void()> resizedHandler;
   bool gone = false;  // the terminal hung up: no more keys will come
   bool taken = false;  // the screen has been taken over
   bool inAlternate = false;  // the terminal shows its alternate screen
@@ -299,7 +302,7 @@ std::string Terminal::State::Bells() {
 }
 
 void Terminal::State::Present() {
-  if (!started || suspended || !taken) return;
+  if (!started || suspended || !taken || (hosted && !inPopup)) return;
   if (afterChild) {
     PresentAfterChild();
     if (afterChild) return;
@@ -406,8 +409,13 @@ void Terminal::State::ServeSignals() {
   }
   if (g_signals.resized) {
     g_signals.resized = 0;
-    ReadTerminalSize();
-    Present();
+    if (hosted) {
+      // The host resizes its program's terminal; a pop-up goes on at the old size.
+      if (resizedHandler) resizedHandler();
+    } else {
+      ReadTerminalSize();
+      Present();
+    }
   }
   if (int signal = g_signals.hangup) {
     g_signals.hangup = 0;
@@ -668,7 +676,10 @@ static void WriteScreenText(const PcMemory& memory, const std::array<std::string
 void Terminal::Restore(int unshownScreenFd) {
   State& s = *state_;
   if (!s.started) return;
-  if (!s.suspended) {
+  if (s.hosted) {
+    // The hosted program's screen stays as it left it.
+    tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
+  } else if (!s.suspended) {
     if (s.taken) {
       s.Present();
       if (!s.inAlternate && !s.afterChild) {
@@ -816,6 +827,53 @@ void Terminal::Resume() {
     ForgetTerminal(s.model);
   }
   s.lastFrame = SteadyClock::now();
+}
+
+void Terminal::HandOver(std::function<void()> resized) {
+  State& s = *state_;
+  s.Present();
+  // The host draws the screen on the terminal's normal screen itself; the
+  // front end takes nothing over, and on a crash only the mode goes back.
+  s.hosted = true;
+  s.taken = true;
+  s.inAlternate = false;
+  g_signals.screenTaken = 0;
+  s.resizedHandler = std::move(resized);
+}
+
+void Terminal::BeginPopup() {
+  State& s = *state_;
+  s.inPopup = true;
+  s.renderOptions.useSavedCursor = false;
+  s.ReadTerminalSize();
+  AssumeShown(s.View(), s.model);
+  s.memory.cellWritten.fill(0);
+  s.lastFrame = SteadyClock::now();
+}
+
+void Terminal::EndPopup() {
+  State& s = *state_;
+  s.Present();
+  s.inPopup = false;
+}
+
+void Terminal::AddInput(std::string_view bytes) {
+  State& s = *state_;
+  for (char c : bytes) s.decoder.Add(static_cast<uint8_t>(c));
+  s.lastInput = SteadyClock::now();
+  s.CollectKeys();
+}
+
+int Terminal::WakeFd() const { return state_->wakeRead; }
+
+void Terminal::ServeSignals() {
+  State& s = *state_;
+  if (s.wakeRead >= 0) {
+    char drain[64];
+    while (read(s.wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+  s.ServeSignals();
 }
 
 uint64_t Terminal::BytesWritten() const { return state_->bytesWritten; }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 #include "platform/linux/glyph_table.h"
@@ -93,6 +94,24 @@ class Terminal : public Keyboard, public TerminalHandoff {
   // TerminalHandoff
   void Suspend() override;
   void Resume() override;
+
+  // Help mode's host takes the terminal over for good: it stays in raw mode,
+  // frames stop outside pop-ups, and Restore only gives the terminal its
+  // normal mode back, writing nothing. A resize then calls `resized`
+  // (outside any signal handler) instead of painting again.
+  void HandOver(std::function<void()> resized);
+  // A pop-up draws over the hosted program: the terminal is taken to show
+  // what video memory holds now, the pen and the cursor unknown; frames run
+  // until EndPopup. The frames leave the terminal's saved cursor alone,
+  // since it is the program's.
+  void BeginPopup();
+  void EndPopup();
+  // Bytes the host read that belong to the pop-up (typed after its hotkey).
+  void AddInput(std::string_view bytes);
+  // The descriptor a signal makes readable, for the host's own wait, and
+  // serving what arrived: a resize, a hangup.
+  int WakeFd() const;
+  void ServeSignals();
 
   // Bytes written to the terminal so far (for benchmarks).
   uint64_t BytesWritten() const;
