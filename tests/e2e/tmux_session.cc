@@ -239,6 +239,14 @@ std::string TmuxSession::Screen() const {
   return screen;
 }
 
+std::string TmuxSession::Scrollback() const {
+  std::string text;
+  for (const auto& line : Lines(Tmux({"capture-pane", "-p", "-t", "e2e", "-S", "-"}))) {
+    text += line + "\n";
+  }
+  return text;
+}
+
 std::string TmuxSession::Row(int row) const {
   auto lines = Lines(Tmux({"capture-pane", "-p", "-t", "e2e", "-S", std::to_string(row - 1), "-E",
                            std::to_string(row - 1)}));

@@ -99,6 +99,9 @@ class TmuxSession {
   std::string Screen() const;
   // Row `row` (1-based), trailing blanks removed.
   std::string Row(int row) const;
+  // The lines scrolled off the top and the screen below them, one line a
+  // row, trailing blanks removed.
+  std::string Scrollback() const;
   // The screen with the colours and attributes as SGR escape sequences (capture-pane -e).
   std::string ScreenWithColours() const;
   // The SGR codes in force where `text` first shows: the foreground (30-37,

@@ -1,0 +1,264 @@
+// Help mode in a real terminal: `tavik H` hosts a shell, and Alt-N pops the
+// help menus up over whatever runs in it (a prompt, less, vi, top, tavik M),
+// after which the screen, colours and cursor are exactly as before and the
+// program's keys still work. Also: context help, a password, what does
+// nothing in a pop-up, a second copy refused, Alt-X, and output written
+// while the pop-up shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace tavik::e2e {
+namespace {
+
+constexpr std::string_view kPopupPrompt = "ESC = QUIT TAVIK HELP";
+constexpr std::string_view kPrompt = "help$";  // the prompt, without the blank after it
+
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string MenuFile(std::initializer_list<std::string_view> screen, std::string_view items) {
+  std::string file = Lines(screen);
+  for (std::size_t row = screen.size(); row < 24; ++row) file += "\r\n";
+  return file + std::string(items);
+}
+
+class HelpModeE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteHelpMenu("");
+    dir.Write("PRINTING.HLP", Lines({"How to print: the printing help screen"}));
+    dir.Write("MENU.MNU", MenuFile({"Menu mode inside the shell"}, ""));
+    std::string text;
+    for (int n = 1; n <= 200; ++n) text += "line \x1b[1mbold\x1b[0m " + std::to_string(n) + "\n";
+    dir.Write("lines.txt", text);
+    text.clear();
+    for (int n = 1; n <= 200; ++n) text += "plain line " + std::to_string(n) + "\n";
+    dir.Write("plain.txt", text);
+    // A shell with line editing and a prompt of our own.
+    dir.Write("shell.sh", "#!/bin/sh\nexec bash --norc --noprofile\n");
+    std::filesystem::permissions(dir.Path() + "/shell.sh", std::filesystem::perms::owner_all);
+  }
+
+  void WriteHelpMenu(std::string_view extraItems) {
+    dir.Write("HELP.MNU",
+              MenuFile({"Help test menu", "  P  Printing", "  R  Run a program"},
+                       Lines({"P=PRINTING.HLP", "R>echo ran > RAN.TXT", "=PRINTING"}) +
+                           std::string(extraItems)));
+  }
+
+  TmuxSession& Start() {
+    session = std::make_unique<TmuxSession>(
+        std::vector<std::string>{TavikProgram(), "H"},
+        SessionOptions{.workingDirectory = dir.Path(),
+                       .environment = {{"TAVIK_DRIVE_C", dir.Path()},
+                                       {"SHELL", dir.Path() + "/shell.sh"},
+                                       {"PS1", std::string(kPrompt) + " "},
+                                       {"HISTFILE", "/dev/null"},
+                                       {"XDG_RUNTIME_DIR", dir.Path()}}});
+    EXPECT_TRUE(session->WaitForText("To use TAVIK, press ALT-N"));
+    EXPECT_TRUE(session->WaitForText(kPrompt));
+    return *session;
+  }
+
+  // Types a command line at the shell.
+  void Run(std::string_view command) {
+    session->SendText(command);
+    session->SendKeys({"Enter"});
+  }
+
+  // Alt-N, then Esc at the top menu: true when the screen with its colours
+  // came back exactly as it was.
+  ::testing::AssertionResult PopUpAndClose() {
+    std::string before = session->ScreenWithColours();
+    TmuxSession::Cursor cursor = session->CursorState();
+    session->SendKeys({"M-n"});
+    if (auto shown = session->WaitForText(kPopupPrompt); !shown) return shown;
+    session->SendKeys({"Escape"});
+    if (auto gone = session->WaitForTextGone(kPopupPrompt); !gone) return gone;
+    std::string after = session->ScreenWithColours();
+    TmuxSession::Cursor back = session->CursorState();
+    if (after != before) {
+      return ::testing::AssertionFailure() << "before:\n" << before << "\nafter:\n" << after;
+    }
+    if (back.row != cursor.row || back.column != cursor.column || back.visible != cursor.visible) {
+      return ::testing::AssertionFailure() << "the cursor moved from " << cursor.column << ","
+                                           << cursor.row << " to " << back.column << "," << back.row;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  TempDirectory dir;
+  std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(HelpModeE2e, TheShellRunsUnderTheBannerAndEndsTheHost) {
+  Start();
+  EXPECT_NE(session->Screen().find("TAVIK    (TM) Version 1.0"), std::string::npos);
+  Run("echo hello from the shell");
+  EXPECT_TRUE(session->WaitForText("\nhello from the shell"));
+  Run("exit 7");
+  EXPECT_EQ(session->WaitForExit(), 7);
+  EXPECT_NE(session->TerminalModeAfterExit().find(" icanon"), std::string::npos);
+}
+
+TEST_F(HelpModeE2e, ThePopupOverAPromptLeavesItAsItWas) {
+  Start();
+  Run("printf '\\033[31mred\\033[0m and plain\\n'");
+  ASSERT_TRUE(session->WaitForText("red and plain"));
+  EXPECT_TRUE(PopUpAndClose());
+  Run("echo still here");
+  EXPECT_TRUE(session->WaitForText("\nstill here"));
+}
+
+TEST_F(HelpModeE2e, ThePopupOverLessLeavesItAndItsCursorKeysWorking) {
+  Start();
+  Run("less -R lines.txt");
+  ASSERT_TRUE(session->WaitForText("lines.txt"));
+  ASSERT_TRUE(session->WaitForRow(1, "line bold 1"));
+  EXPECT_TRUE(PopUpAndClose());
+  session->SendKeys({"Down", "Down"});
+  EXPECT_TRUE(session->WaitForRow(1, "line bold 3"));
+  session->SendKeys({"q"});
+  EXPECT_TRUE(session->WaitForTextGone("line bold 3"));
+}
+
+TEST_F(HelpModeE2e, ThePopupOverViOnTheAlternateScreen) {
+  Start();
+  Run("vi -u NONE -N plain.txt");
+  ASSERT_TRUE(session->WaitForText("\"plain.txt\""));
+  session->SendKeys({"Down", "Down"});
+  EXPECT_TRUE(PopUpAndClose());
+  session->SendText("x");  // deletes the first character of line 3
+  EXPECT_TRUE(session->WaitForRow(3, "lain line 3"));
+  session->SendText(":q!");
+  session->SendKeys({"Enter"});
+  EXPECT_TRUE(session->WaitForTextGone("lain line 3"));
+  EXPECT_TRUE(session->WaitForText(kPrompt));
+}
+
+TEST_F(HelpModeE2e, TopComesBackAndGoesOnUpdating) {
+  Start();
+  Run("top -d 0.3");
+  ASSERT_TRUE(session->WaitForText("load average"));
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitForTextGone(kPopupPrompt));
+  ASSERT_TRUE(session->WaitForText("load average"));
+  // Its clock in the first row moves on.
+  EXPECT_TRUE(session->WaitForTextGone(session->Row(1)));
+  session->SendKeys({"q"});
+  EXPECT_TRUE(session->WaitForText(kPrompt));
+}
+
+TEST_F(HelpModeE2e, TheWordUnderTheCursorOpensItsHelpScreen) {
+  Start();
+  session->SendText("lpr printing.txt");
+  for (int i = 0; i < 8; ++i) session->SendKeys({"Left"});  // on "printing"
+  ASSERT_TRUE(session->WaitForText("lpr printing.txt"));
+  std::string before = session->ScreenWithColours();
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText("How to print: the printing help screen"));
+  session->SendKeys({"Escape"});  // straight back to the program
+  ASSERT_TRUE(session->WaitForTextGone("How to print"));
+  EXPECT_EQ(session->ScreenWithColours(), before);
+}
+
+TEST_F(HelpModeE2e, APasswordIsAskedInThePopup) {
+  WriteHelpMenu("#SESAME\r\n");
+  Start();
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText("Password:"));
+  session->SendText("wrong");
+  session->SendKeys({"Enter"});
+  session->SendText("sesame");
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(session->WaitForText("Help test menu"));
+  session->SendKeys({"Escape"});
+  EXPECT_TRUE(session->WaitForTextGone("Help test menu"));
+}
+
+TEST_F(HelpModeE2e, ProgramsAltDAndAltSDoNothingInThePopup) {
+  Start();
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  std::string menu = session->Screen();
+  session->SendKeys({"r", "M-d", "M-s"});
+  // A key that does something afterwards shows the three were read and dropped.
+  session->SendKeys({"p"});
+  ASSERT_TRUE(session->WaitForText("How to print"));
+  EXPECT_FALSE(dir.Read("RAN.TXT"));
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  EXPECT_EQ(session->Screen(), menu);
+  session->SendKeys({"Escape"});
+  EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
+}
+
+TEST_F(HelpModeE2e, ASecondCopyIsRefusedAndTavikMRunsInside) {
+  Start();
+  Run(std::string(TavikProgram()) + " H");
+  ASSERT_TRUE(session->WaitForText("TAVIK can't be loaded again"));
+  ASSERT_TRUE(session->WaitForText(kPrompt));
+  EXPECT_TRUE(PopUpAndClose());
+  Run(std::string(TavikProgram()) + " M");
+  ASSERT_TRUE(session->WaitForRow(1, "Menu mode inside the shell"));
+  EXPECT_TRUE(PopUpAndClose());
+  session->SendKeys({"M-x"});
+  EXPECT_TRUE(session->WaitForTextGone("Menu mode inside the shell"));
+  EXPECT_TRUE(session->WaitForText(kPrompt));
+}
+
+TEST_F(HelpModeE2e, AltXUnloadsThenTheKeyPassesAndANewCopyLoads) {
+  Start();
+  Run("clear; echo before the pop-up");
+  ASSERT_TRUE(session->WaitForRow(1, "before the pop-up"));
+  std::string before = session->ScreenWithColours();
+  std::string socket = dir.Path() + "/tavik-" + std::to_string(session->ProgramPid()) + ".sock";
+  EXPECT_TRUE(std::filesystem::exists(socket));
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  session->SendKeys({"M-x"});
+  ASSERT_TRUE(session->WaitForTextGone(kPopupPrompt));
+  EXPECT_EQ(session->ScreenWithColours(), before);
+  EXPECT_FALSE(std::filesystem::exists(socket));
+  Run("cat -v");
+  session->SendKeys({"M-n", "Enter"});
+  EXPECT_TRUE(session->WaitForText("^[n"));
+  session->SendKeys({"C-c"});
+  Run(std::string(TavikProgram()) + " H");
+  EXPECT_TRUE(session->WaitForText("To use TAVIK, press ALT-N"));
+}
+
+TEST_F(HelpModeE2e, OutputWrittenDuringThePopupFollowsItWholeAndInOrder) {
+  Start();
+  Run("clear; while [ ! -e go ]; do sleep 0.05; done; seq 1 1500; echo SEQUENCE-DONE");
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  { std::ofstream(dir.Path() + "/go"); }
+  // The shell starts writing while the pop-up shows; what it writes waits.
+  std::string menu = session->Screen();
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(session->WaitForTextGone(kPopupPrompt, milliseconds(25)));
+  EXPECT_EQ(session->Screen(), menu);
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitForText("SEQUENCE-DONE"));
+  std::string all = session->Scrollback();
+  std::string expected;
+  for (int n = 1; n <= 1500; ++n) expected += std::to_string(n) + "\n";
+  expected += "SEQUENCE-DONE\n";
+  EXPECT_NE(all.find(expected), std::string::npos) << all.substr(0, 2000);
+}
+
+}  // namespace
+}  // namespace tavik::e2e
