@@ -1,0 +1,192 @@
+// The model of a hosted program's screen, checked against an independent
+// terminal (a second libvterm): whatever modes the program set, a pop-up
+// drawn between PopupModes and Restore leaves that terminal showing what the
+// program left, and the program's next output lands as it would have.
+#include "platform/linux/child_screen.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <string>
+
+#include "platform/renderer.h"
+
+namespace tavik {
+namespace {
+
+// A terminal to compare: its cells as text with their colours, and its cursor.
+class Terminal {
+ public:
+  Terminal(int rows, int columns) : rows_(rows), columns_(columns) {
+    vterm_ = vterm_new(rows, columns);
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Terminal() { vterm_free(vterm_); }
+  void Feed(std::string_view bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+  std::string Dump() const {
+    std::string dump;
+    for (int row = 0; row < rows_; ++row) {
+      for (int column = 0; column < columns_; ++column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        dump += cell.chars[0] == 0 ? U'.' : static_cast<char32_t>(cell.chars[0]) < 128
+                                                 ? static_cast<char>(cell.chars[0])
+                                                 : '#';
+        if (cell.attrs.bold || cell.attrs.reverse || !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ||
+            !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+          dump += "{" + std::to_string(cell.attrs.bold) + std::to_string(cell.attrs.reverse) +
+                  (VTERM_COLOR_IS_INDEXED(&cell.fg) ? std::to_string(cell.fg.indexed.idx) : "-") +
+                  (VTERM_COLOR_IS_INDEXED(&cell.bg) ? std::to_string(cell.bg.indexed.idx) : "-") +
+                  "}";
+        }
+      }
+      dump += '\n';
+    }
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+    dump += "cursor " + std::to_string(cursor.row) + "," + std::to_string(cursor.col);
+    return dump;
+  }
+
+ private:
+  int rows_, columns_;
+  VTerm* vterm_;
+  VTermScreen* screen_;
+};
+
+// A pop-up as the front end draws one: the PC screen filled, then a box.
+std::string PopupFrame(const ChildScreen& model, int rows, int columns) {
+  PcMemory memory;
+  InitPcMemory(memory, false);
+  model.FillVideoMemory(memory);
+  TerminalModel terminal;
+  terminal.rows = rows;
+  terminal.columns = columns;
+  AssumeShown(GridOfScreen(memory), terminal);
+  for (int row = 3; row <= 8; ++row) {
+    for (int column = 5; column <= 40; ++column) {
+      memory.video[static_cast<std::size_t>(PcMemory::CellOffset(row, column))] = 'M';
+      memory.video[static_cast<std::size_t>(PcMemory::CellOffset(row, column)) + 1] = 0x1E;
+    }
+  }
+  RenderOptions options;
+  options.useSavedCursor = false;
+  return RenderFrame(GridOfScreen(memory), terminal, options);
+}
+
+TEST(ChildScreenTest, APopupLeavesTheTerminalAsTheProgramSetIt) {
+  struct Case {
+    const char* what;
+    std::string before;  // what the program wrote before the pop-up
+    std::string after;   // and after it
+  } cases[] = {
+      {"plain text and colours", "ab\x1b[31mred\x1b[0m\r\n\x1b[1;44mbold on blue", "+more"},
+      {"a pen left set", "\x1b[7mreverse", " still reverse"},
+      {"scroll region", "\x1b[2;6r\x1b[6;1Hbottom", "\nscrolled\nonly\nthe\nregion"},
+      {"origin mode", "\x1b[4;10r\x1b[?6h\x1b[2;3Hin", "\x1b[1;1Hhome"},
+      {"auto-wrap off", "\x1b[?7l\x1b[1;75H", "0123456789ABC"},
+      {"insert mode", "abcdef\x1b[1;3H\x1b[4h", "XY"},
+      {"line drawing in G0", "\x1b(0", "qqxq"},
+      {"line drawing in G1, shifted out", "\x1b)0\x0E", "lqk"},
+      {"alternate screen", "normal\x1b[?1049h\x1b[2Jalt", " screen"},
+      {"erased in colour", "\x1b[44m\x1b[2J\x1b[H\x1b[0mtext", "!"},
+      {"wide characters", "\xe4\xb8\xad\xe6\x96\x87 wide", "."},
+      {"hidden cursor", "\x1b[?25l", "x"},
+  };
+  constexpr int kRows = 12, kColumns = 80;
+  for (const Case& c : cases) {
+    Terminal expected(kRows, kColumns), actual(kRows, kColumns);
+    ChildScreen model(kRows, kColumns);
+    expected.Feed(c.before);
+    actual.Feed(c.before);
+    model.Feed(c.before);
+    actual.Feed(model.PopupModes());
+    actual.Feed(PopupFrame(model, kRows, kColumns));
+    actual.Feed(model.Restore(kRows));
+    expected.Feed(c.after);
+    actual.Feed(c.after);
+    EXPECT_EQ(actual.Dump(), expected.Dump()) << c.what;
+  }
+}
+
+TEST(ChildScreenTest, ModesThatChangeWhatTheTerminalSendsAreSwitchedOffAndBack) {
+  struct Case {
+    const char* what;
+    std::string set;
+    std::string off;  // in PopupModes
+    std::string on;   // in Restore
+  } cases[] = {
+      {"cursor keys", "\x1b[?1h", "\x1b[?1l", "\x1b[?1h"},
+      {"keypad", "\x1b=", "\x1b>", "\x1b="},
+      {"mouse", "\x1b[?1000h\x1b[?1006h", "\x1b[?1000l\x1b[?1006l", "\x1b[?1000h\x1b[?1006h"},
+      {"cursor shape", "\x1b[5 q", "", "\x1b[5 q"},
+  };
+  for (const Case& c : cases) {
+    ChildScreen model(25, 80);
+    model.Feed(c.set);
+    EXPECT_NE(model.PopupModes().find(c.off), std::string::npos) << c.what;
+    EXPECT_NE(model.Restore(25).find(c.on), std::string::npos) << c.what;
+  }
+  // Bracketed paste: on during the pop-up, then as the program had it.
+  ChildScreen plain(25, 80);
+  EXPECT_NE(plain.PopupModes().find("\x1b[?2004h"), std::string::npos);
+  EXPECT_NE(plain.Restore(25).find("\x1b[?2004l"), std::string::npos);
+  plain.Feed("\x1b[?2004h");
+  EXPECT_TRUE(plain.PasteMarked());
+  EXPECT_EQ(plain.Restore(25).find("\x1b[?2004l"), std::string::npos);
+}
+
+TEST(ChildScreenTest, MidSequenceWhileAnEscapeCharacterOrUpdateIsOpen) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool open;
+  } cases[] = {
+      {"text", "plain", false},
+      {"escape", "a\x1b", true},
+      {"CSI parameters", "\x1b[1;3", true},
+      {"CSI done", "\x1b[1;31m", false},
+      {"OSC title", "\x1b]0;title", true},
+      {"OSC ended by BEL", "\x1b]0;title\x07", false},
+      {"OSC ended by ST", "\x1b]0;title\x1b\\", false},
+      {"half a UTF-8 character", "\xe4\xb8", true},
+      {"a whole one", "\xe4\xb8\xad", false},
+      {"synchronized update", "\x1b[?2026h text", true},
+      {"and its end", "\x1b[?2026h text\x1b[?2026l", false},
+      {"charset designation", "\x1b(", true},
+  };
+  for (const Case& c : cases) {
+    ChildScreen model(25, 80);
+    model.Feed(c.bytes);
+    EXPECT_EQ(model.MidSequence(), c.open) << c.what;
+  }
+}
+
+TEST(ChildScreenTest, VideoMemoryGetsTheNearestGlyphsAndColours) {
+  ChildScreen model(30, 100);
+  model.Feed("\x1b[31mA\x1b[1;44mB\x1b[0m\xe2\x94\x80\xc3\xa9\xe2\x94\x81\xc4\x9b"
+             "\x1b[38;5;196mR\x1b[0m\x1b[7mV\x1b[0m\x1b[3;5H");
+  PcMemory memory;
+  InitPcMemory(memory, false);
+  model.FillVideoMemory(memory);
+  struct Cell {
+    uint8_t character, attribute;
+  } expected[] = {{'A', 0x04}, {'B', 0x1C}, {0xC4, 0x07}, {0x82, 0x07},
+                  {0xC4, 0x07}, {'?', 0x07}, {'R', 0x04}, {'V', 0x70}};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(memory.CharacterAt(1, i + 1), expected[i].character) << i;
+    EXPECT_EQ(memory.AttributeAt(1, i + 1), expected[i].attribute) << i;
+  }
+  EXPECT_EQ(memory.Bios(kBiosCursorRow), 2);
+  EXPECT_EQ(memory.Bios(kBiosCursorColumn), 4);
+  EXPECT_FALSE(memory.CursorHidden());
+  model.Feed("\x1b[?25l");
+  model.FillVideoMemory(memory);
+  EXPECT_TRUE(memory.CursorHidden());
+}
+
+}  // namespace
+}  // namespace tavik
