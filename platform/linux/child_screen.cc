@@ -111,6 +111,9 @@ struct PenText {
 };
 
 bool SameColour(const VTermColor& a, const VTermColor& b) {
+  bool aDefault = VTERM_COLOR_IS_DEFAULT_FG(&a) || VTERM_COLOR_IS_DEFAULT_BG(&a);
+  bool bDefault = VTERM_COLOR_IS_DEFAULT_FG(&b) || VTERM_COLOR_IS_DEFAULT_BG(&b);
+  if (aDefault || bDefault) return aDefault == bDefault;
   if (a.type != b.type) return false;
   if (VTERM_COLOR_IS_INDEXED(&a)) return a.indexed.idx == b.indexed.idx;
   return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
@@ -177,6 +180,7 @@ struct ChildScreen::State {
   VTermState* vtermState = nullptr;
 
   Modes modes;
+  bool wrapPending = false;         // the cursor waits at the end of its row to wrap
   CharacterSets savedSets;  // with the cursor (DECSC)
   bool savedOrigin = false;
   Parse parse = Parse::kGround;
@@ -420,10 +424,52 @@ ChildScreen::ChildScreen(int rows, int columns) : state_(std::make_unique<State>
 
 ChildScreen::~ChildScreen() { vterm_free(state_->vterm); }
 
+// A character written in the last column leaves the cursor there with the
+// next character due on the next row (the pending wrap), which no cursor
+// move can set again. It is told by feeding a chunk in three parts around
+// its last character: a cursor that stays in its place at the end of the
+// row as that character is written, and is not moved after it, waits to wrap.
 void ChildScreen::Feed(std::string_view bytes) {
   State& s = *state_;
-  vterm_input_write(s.vterm, bytes.data(), bytes.size());
-  for (char c : bytes) s.Track(static_cast<uint8_t>(c));
+  if (bytes.empty()) return;
+  // Where the last character of the chunk lies, and whether it could wrap.
+  std::size_t charStart = 0, charEnd = 0, pendingStart = 0;
+  bool wrapOn = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t byte = static_cast<uint8_t>(bytes[i]);
+    bool ground = s.parse == Parse::kGround;
+    int utf8Before = s.utf8Left;
+    s.Track(byte);
+    if (!ground || s.parse != Parse::kGround) continue;
+    if (utf8Before == 0 && byte >= 0x20 && byte < 0x7F) {
+      charStart = i;
+      charEnd = i + 1;
+      wrapOn = s.modes.autoWrap;
+    } else if (utf8Before == 0 && s.utf8Left > 0) {
+      pendingStart = i;
+    } else if (utf8Before == 1 && s.utf8Left == 0 && (byte & 0xC0) == 0x80) {
+      charStart = pendingStart;
+      charEnd = i + 1;
+      wrapOn = s.modes.autoWrap;
+    }
+  }
+  auto same = [](VTermPos a, VTermPos b) { return a.row == b.row && a.col == b.col; };
+  VTermPos start{}, before{}, written{}, end{};
+  vterm_state_get_cursorpos(s.vtermState, &start);
+  if (charEnd == 0) {
+    vterm_input_write(s.vterm, bytes.data(), bytes.size());
+    vterm_state_get_cursorpos(s.vtermState, &end);
+    s.wrapPending = s.wrapPending && same(start, end);
+    return;
+  }
+  vterm_input_write(s.vterm, bytes.data(), charStart);
+  vterm_state_get_cursorpos(s.vtermState, &before);
+  vterm_input_write(s.vterm, bytes.data() + charStart, charEnd - charStart);
+  vterm_state_get_cursorpos(s.vtermState, &written);
+  vterm_input_write(s.vterm, bytes.data() + charEnd, bytes.size() - charEnd);
+  vterm_state_get_cursorpos(s.vtermState, &end);
+  s.wrapPending = wrapOn && same(before, written) && written.col >= Columns() - 2 &&
+                  same(written, end);
 }
 
 void ChildScreen::Resize(int rows, int columns) {
@@ -569,6 +615,25 @@ std::string ChildScreen::Restore(int rows) const {
     out += "\x1b[" + std::to_string(m.scrollTop) + ";" + std::to_string(m.scrollBottom) + "r";
   }
   if (m.origin) out += Private(6, true);
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(s.vtermState, &cursor);
+  int row = cursor.row + 1;
+  if (m.origin && m.scrollTop != 0) row -= m.scrollTop - 1;
+  if (s.wrapPending) {
+    // The last character of the row is written again, as it was, so the
+    // cursor waits to wrap as it did; before insert mode and the character
+    // sets come back, which would change what writing it does.
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(cursor.col + 1) + "H";
+    VTermScreenCell cell = s.CellAt(cursor.row, cursor.col);
+    out += SgrOf(PenText{cell.attrs, cell.fg, cell.bg});
+    if (cell.chars[0] == 0) {
+      out += ' ';
+    } else {
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+        AppendUtf8(out, cell.chars[i]);
+      }
+    }
+  }
   if (!m.autoWrap) out += Private(7, false);
   if (m.insert) out += "\x1b[4h";
   const std::array<char, 4> slots = {'(', ')', '*', '+'};
@@ -585,11 +650,9 @@ std::string ChildScreen::Restore(int rows) const {
   for (int mode : m.mouse) out += Private(mode, true);
   if (!m.paste) out += Private(2004, false);
   if (m.cursorShape >= 0) out += "\x1b[" + std::to_string(m.cursorShape) + " q";
-  VTermPos cursor{};
-  vterm_state_get_cursorpos(s.vtermState, &cursor);
-  int row = cursor.row + 1;
-  if (m.origin && m.scrollTop != 0) row -= m.scrollTop - 1;
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(cursor.col + 1) + "H";
+  if (!s.wrapPending) {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(cursor.col + 1) + "H";
+  }
   out += Private(25, m.cursorVisible);
   PenText current;
   VTermValue value{};

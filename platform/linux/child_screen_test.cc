@@ -95,6 +95,9 @@ TEST(ChildScreenTest, APopupLeavesTheTerminalAsTheProgramSetIt) {
       {"erased in colour", "\x1b[44m\x1b[2J\x1b[H\x1b[0mtext", "!"},
       {"wide characters", "\xe4\xb8\xad\xe6\x96\x87 wide", "."},
       {"hidden cursor", "\x1b[?25l", "x"},
+      {"a character in the last column waits to wrap", "\x1b[1;80HZ", "next"},
+      {"and still after a colour change", "\x1b[1;80HZ\x1b[32m", "green"},
+      {"a character before the last column does not", "\x1b[1;79HY", "Z!"},
   };
   constexpr int kRows = 12, kColumns = 80;
   for (const Case& c : cases) {
