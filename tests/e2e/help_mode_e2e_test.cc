@@ -193,7 +193,7 @@ TEST_F(HelpModeE2e, ProgramsAltDAndAltSDoNothingInThePopup) {
   Start();
   session->SendKeys({"M-n"});
   ASSERT_TRUE(session->WaitForText(kPopupPrompt));
-  std::string menu = session->Screen();
+  std::string menu = session->Row(1) + session->Row(2) + session->Row(3);
   session->SendKeys({"r", "M-d", "M-s"});
   // A key that does something afterwards shows the three were read and dropped.
   session->SendKeys({"p"});
@@ -201,7 +201,7 @@ TEST_F(HelpModeE2e, ProgramsAltDAndAltSDoNothingInThePopup) {
   EXPECT_FALSE(dir.Read("RAN.TXT"));
   session->SendKeys({"Escape"});
   ASSERT_TRUE(session->WaitForText(kPopupPrompt));
-  EXPECT_EQ(session->Screen(), menu);
+  EXPECT_EQ(session->Row(1) + session->Row(2) + session->Row(3), menu);
   session->SendKeys({"Escape"});
   EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
 }
@@ -248,9 +248,14 @@ TEST_F(HelpModeE2e, OutputWrittenDuringThePopupFollowsItWholeAndInOrder) {
   ASSERT_TRUE(session->WaitForText(kPopupPrompt));
   { std::ofstream(dir.Path() + "/go"); }
   // The shell starts writing while the pop-up shows; what it writes waits.
-  std::string menu = session->Screen();
+  // (The prompt line's clock may move on meanwhile: the rows above it are compared.)
+  auto menuRows = [this] {
+    std::string rows = session->Screen();
+    return rows.substr(0, rows.rfind(kPopupPrompt));
+  };
+  std::string menu = menuRows();
   for (int i = 0; i < 20; ++i) EXPECT_FALSE(session->WaitForTextGone(kPopupPrompt, milliseconds(25)));
-  EXPECT_EQ(session->Screen(), menu);
+  EXPECT_EQ(menuRows(), menu);
   session->SendKeys({"Escape"});
   ASSERT_TRUE(session->WaitForText("SEQUENCE-DONE"));
   std::string all = session->Scrollback();
