@@ -613,6 +613,8 @@ std::string ChildScreen::Restore(int rows) const {
   // the cursor home, so the cursor comes after it and after origin mode.
   if (m.scrollTop != 0) {
     out += "\x1b[" + std::to_string(m.scrollTop) + ";" + std::to_string(m.scrollBottom) + "r";
+  } else {
+    out += "\x1b[r";
   }
   if (m.origin) out += Private(6, true);
   VTermPos cursor{};

@@ -844,7 +844,9 @@ void Terminal::HandOver(std::function<void()> resized) {
 void Terminal::BeginPopup() {
   State& s = *state_;
   s.inPopup = true;
+  // The program's saved cursor and scroll region are its own: frames touch neither.
   s.renderOptions.useSavedCursor = false;
+  s.renderOptions.scrollRegions = false;
   s.ReadTerminalSize();
   AssumeShown(s.View(), s.model);
   s.memory.cellWritten.fill(0);
