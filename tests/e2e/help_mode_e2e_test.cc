@@ -6,8 +6,15 @@
 // while the pop-up shows.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "tests/e2e/tmux_session.h"
@@ -263,6 +270,68 @@ TEST_F(HelpModeE2e, OutputWrittenDuringThePopupFollowsItWholeAndInOrder) {
   for (int n = 1; n <= 1500; ++n) expected += std::to_string(n) + "\n";
   expected += "SEQUENCE-DONE\n";
   EXPECT_NE(all.find(expected), std::string::npos) << all.substr(0, 2000);
+}
+
+// What the host writes to its terminal, read from a raw pty of our own: the
+// bytes of a 100 MB cat come through unchanged, none lost, none added.
+TEST(HelpModeThroughput, ACatOf100MegabytesReachesTheTerminalByteForByte) {
+  TempDirectory dir;
+  std::mt19937 random(11);
+  std::string data;
+  data.reserve(100u << 20);
+  const std::string pieces[] = {"\x1b[1;31m", "\x1b[0m", "\xc3\xa9", "\xe2\x94\x80", "\t", "\x1b[K",
+                                "\x1b[2;5H", "\x1b]0;title\x07", "\r\n"};
+  while (data.size() < (100u << 20)) {
+    std::size_t length = 10 + random() % 90;
+    for (std::size_t i = 0; i < length; ++i) data += static_cast<char>('!' + random() % 90);
+    data += pieces[random() % std::size(pieces)];
+  }
+  dir.Write("data.txt", data);
+  dir.Write("HELP.MNU", std::string(24, '\n'));
+  const std::string start = "\x01\x02START\x02\x01", stop = "\x01\x02STOP\x02\x01";
+  dir.Write("cat.sh", "#!/bin/sh\nstty -opost\nprintf '\\001\\002START\\002\\001'\ncat data.txt\n"
+                      "printf '\\001\\002STOP\\002\\001'\n");
+  std::filesystem::permissions(dir.Path() + "/cat.sh", std::filesystem::perms::owner_all);
+
+  struct termios raw {};
+  cfmakeraw(&raw);
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, &raw, &size);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.Path().c_str()) != 0) _exit(126);
+    setenv("SHELL", (dir.Path() + "/cat.sh").c_str(), 1);
+    setenv("TAVIK_DRIVE_C", dir.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+    setenv("TERM", "xterm", 1);
+    execl(TavikProgram(), "tavik", "H", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string written;
+  written.reserve(data.size() + 65536);
+  char buffer[65536];
+  while (true) {
+    struct pollfd in = {master, POLLIN, 0};
+    if (poll(&in, 1, 120000) <= 0) break;  // two minutes without a byte: it has stopped
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    written.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::size_t from = written.find(start);
+  std::size_t to = written.rfind(stop);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  from += start.size();
+  ASSERT_GE(to, from);
+  EXPECT_EQ(to - from, data.size());
+  EXPECT_TRUE(written.compare(from, to - from, data) == 0) << "the bytes differ";
 }
 
 }  // namespace
