@@ -252,6 +252,7 @@ bool MayChangeTheLine(EditorState& state, Platform& platform) {
              "This line holds characters that an edit would change -- edit it anyway? ");
   AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
   bool yes = state.lastKey == 'Y';
+  if (yes) ForgetOneKeptLine(state, state.editLine.View());
   ShowStatusLine(state, platform);
   platform.screen.RestoreCursor(cursor);
   state.lastKey = yes ? key : 0;

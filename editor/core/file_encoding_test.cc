@@ -131,6 +131,22 @@ TEST_F(FileEncodingTest, EditsOfAUtf8File) {
   EXPECT_EQ(test.ReadFile("PRICE.MNU"), "\u00e9\u2550x\nCaf\u00e9\nPrice: ?5!!\n");
 }
 
+// A line with stand-ins changed without the question (a wrap or a refill
+// that reached it, a block that removed it) is asked about at the save; N
+// writes nothing and editing goes on.
+TEST_F(FileEncodingTest, ASaveThatWouldLoseCharactersAsksFirst) {
+  const std::string bytes = "Price: \u20ac5\nplain\n";
+  ASSERT_EQ(Load("PRICE.MNU", bytes), 'Y');
+  state.lines[1] = "Price: ?5 and more";
+  Keys().Type("y").Type("n");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kRefused);
+  EXPECT_EQ(Row(25), "Characters shown as ? in 1 changed line will be lost -- save anyway? N");
+  EXPECT_EQ(test.ReadFile("PRICE.MNU"), bytes);
+  Keys().Type("y").Type("y");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+  EXPECT_EQ(test.ReadFile("PRICE.MNU"), "Price: ?5 and more\nplain\n");
+}
+
 // A file that did not exist is written in code page 437, the format's own.
 TEST_F(FileEncodingTest, ANewFileIsCodePage437) {
   state.fileName = "NEW.MNU";

@@ -127,6 +127,32 @@ bool KeptAsTheFileHasIt(const EditorState& state, std::string_view line) {
          state.keptLines.contains(std::string(WithoutTrailingBlanks(line)));
 }
 
+void ForgetOneKeptLine(EditorState& state, std::string_view line) {
+  auto kept = state.keptLines.find(std::string(WithoutTrailingBlanks(line)));
+  if (kept == state.keptLines.end()) return;
+  kept->second.pop_back();
+  if (kept->second.empty()) state.keptLines.erase(kept);
+}
+
+namespace {
+
+// Lines kept as the file had them that the text no longer holds unchanged:
+// reached by a wrap, a refill or a join, or removed with a block.
+int ChangedKeptLines(const EditorState& state) {
+  if (!IsUtf8(state.fileEncoding) || state.keptLines.empty()) return 0;
+  std::unordered_map<std::string, std::size_t> shown;
+  for (const Line& line : state.lines) {
+    std::string key(WithoutTrailingBlanks(line.View()));
+    if (state.keptLines.contains(key)) ++shown[key];
+  }
+  std::size_t changed = 0;
+  for (const auto& [key, originals] : state.keptLines)
+    if (originals.size() > shown[key]) changed += originals.size() - shown[key];
+  return static_cast<int>(changed);
+}
+
+}  // namespace
+
 void KeepLineAsTheFileHasIt(EditorState& state, std::string_view line, const TextReader& reader) {
   if (!IsUtf8(reader.Encoding()) || line.size() > kMaxLineLength || reader.LineWasCut()) return;
   std::string_view raw = reader.RawLine();
@@ -245,6 +271,17 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
       }
       state.fileName = UpperCaseText(answer);
     }
+  }
+  // Characters the code page lacks survive only in lines kept unchanged; the
+  // user has said yes to each edit of such a line, but a wrap or a block may
+  // have reached others unasked.
+  if (int changed = ChangedKeptLines(state); changed > 0) {
+    ShowStatus(state, platform,
+               "Characters shown as ? in " + DecimalText(changed) +
+                   (changed == 1 ? " changed line" : " changed lines") +
+                   " will be lost -- save anyway? ");
+    AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
+    if (state.lastKey == 'N') return SaveOutcome::kRefused;
   }
   std::string text = SavedText(state, &platform);
   const char* step = "";

@@ -16,7 +16,8 @@ uint8_t LoadText(EditorState& state, Platform& platform);
 enum class SaveOutcome {
   kSaved,
   kNotSaved,  // the user gave no name to save under
-  kRefused,   // the file could not be written; it is as it was, and so is the text
+  kRefused,   // the file was not written (it could not be, or the user said no to
+              // losing characters); it is as it was, and so is the text
 };
 // The save command.
 SaveOutcome SaveText(EditorState& state, Platform& platform);
@@ -48,6 +49,8 @@ class LineWriter {
 // True when an edit of this line would change more than the user sees: it
 // holds characters the buffer shows only as stand-ins.
 bool KeptAsTheFileHasIt(const EditorState& state, std::string_view line);
+// The user agreed to edit such a line: it is written as shown from now on.
+void ForgetOneKeptLine(EditorState& state, std::string_view line);
 
 // Keeps the line just read as its file has it, when its glyphs would not
 // write it back the same.
