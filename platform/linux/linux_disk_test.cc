@@ -33,13 +33,6 @@ class LinuxDiskTest : public ::testing::Test {
     return Disk().Close(handle);
   }
 
-  std::set<std::string> Entries(std::string_view relativeDirectory = "") {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(test.Root()) / relativeDirectory))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
-
   TestPlatform test;
 };
 
@@ -175,7 +168,7 @@ TEST_F(LinuxDiskTest, ANameInAnotherCaseReplacesThatFile) {
   EXPECT_EQ(WriteThrough("NOTES.TXT", "new"), 0);
   EXPECT_EQ(WriteThrough("saved.txt", "new", true), 0);
   EXPECT_EQ(WriteThrough("Fresh.TXT", "made"), 0);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"Notes.Txt", "Saved.Txt", "Fresh.TXT"}));
+  EXPECT_EQ(test.Entries(), (std::set<std::string>{"Notes.Txt", "Saved.Txt", "Fresh.TXT"}));
   EXPECT_EQ(test.ReadFile("Notes.Txt"), "new");
   EXPECT_EQ(test.ReadFile("Saved.Txt"), "new");
   EXPECT_EQ(test.ReadFile("Fresh.TXT"), "made");
@@ -308,7 +301,7 @@ TEST_F(LinuxDiskTest, DevicesAreTheScreenThePrinterAndNothing) {
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(Disk().Close(nul), 0);
   EXPECT_EQ(Disk().Close(con), 0);
-  EXPECT_TRUE(Entries().empty());  // no file was made for any device
+  EXPECT_TRUE(test.Entries().empty());  // no file was made for any device
 }
 
 TEST_F(LinuxDiskTest, ReplacementKeepsTheOldFileUntilItIsClosed) {
@@ -329,7 +322,7 @@ TEST_F(LinuxDiskTest, ReplacementKeepsTheOldFileUntilItIsClosed) {
   EXPECT_EQ(Disk().Write(handle, "lost"), 0);
   Disk().AbandonReplacement(handle);
   EXPECT_EQ(test.ReadFile("SAVE.TXT"), "new");
-  EXPECT_EQ(Entries(), std::set<std::string>{"SAVE.TXT"});
+  EXPECT_EQ(test.Entries(), std::set<std::string>{"SAVE.TXT"});
 
   // Nor do replacements still open when the program ends.
   FileHandle second = -1;
@@ -339,7 +332,7 @@ TEST_F(LinuxDiskTest, ReplacementKeepsTheOldFileUntilItIsClosed) {
   Disk().AbandonOpenReplacements();
   EXPECT_EQ(Disk().Close(handle), dos::kInvalidHandle);
   EXPECT_EQ(test.ReadFile("SAVE.TXT"), "new");
-  EXPECT_EQ(Entries(), std::set<std::string>{"SAVE.TXT"});
+  EXPECT_EQ(test.Entries(), std::set<std::string>{"SAVE.TXT"});
 
   // A replacement left open when the disk goes leaves no trace either.
   {
@@ -347,7 +340,7 @@ TEST_F(LinuxDiskTest, ReplacementKeepsTheOldFileUntilItIsClosed) {
     LinuxDisk other({{'C', test.Root()}}, printer, nullptr);
     ASSERT_EQ(other.CreateReplacement("C:\\SAVE.TXT", handle), 0);
   }
-  EXPECT_EQ(Entries(), std::set<std::string>{"SAVE.TXT"});
+  EXPECT_EQ(test.Entries(), std::set<std::string>{"SAVE.TXT"});
 }
 
 TEST_F(LinuxDiskTest, ReplacementThroughALinkReplacesTheFileItNames) {
@@ -356,7 +349,7 @@ TEST_F(LinuxDiskTest, ReplacementThroughALinkReplacesTheFileItNames) {
   EXPECT_EQ(WriteThrough("link.txt", "new", true), 0);
   EXPECT_TRUE(fs::is_symlink(fs::path(test.Root()) / "LINK.TXT"));
   EXPECT_EQ(test.ReadFile("real/TARGET.TXT"), "new");
-  EXPECT_EQ(Entries("real"), std::set<std::string>{"TARGET.TXT"});
+  EXPECT_EQ(test.Entries("real"), std::set<std::string>{"TARGET.TXT"});
 }
 
 TEST_F(LinuxDiskTest, AReadOnlyFileIsNeverWritten) {
@@ -386,7 +379,7 @@ TEST_F(LinuxDiskTest, OnlyRegularFilesAreOpened) {
   }
   EXPECT_TRUE(fs::is_fifo(root + "/PIPE.HLP"));
   EXPECT_EQ(fs::read_symlink(root + "/ZERO.HLP"), "/dev/zero");
-  EXPECT_EQ(Entries(), (std::set<std::string>{"PIPE.HLP", "ZERO.HLP"}));
+  EXPECT_EQ(test.Entries(), (std::set<std::string>{"PIPE.HLP", "ZERO.HLP"}));
   FileHandle nul = -1;
   ASSERT_EQ(Disk().Open("NUL", OpenMode::kRead, nul), 0);
   EXPECT_EQ(Disk().Close(nul), 0);
@@ -430,7 +423,7 @@ TEST_F(LinuxDiskTest, AFullDiskLeavesTheOldFileWhole) {
   // A replacement can be made beside it, but its text finds no room.
   EXPECT_EQ(save(std::string(5000, 'n')), dos::kDiskFull);
   EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), old);
-  EXPECT_EQ(Entries("SMALL"), (std::set<std::string>{"FILL", "OLD.TXT"}));
+  EXPECT_EQ(test.Entries("SMALL"), (std::set<std::string>{"FILL", "OLD.TXT"}));
 
   // With no entry left the file is written in place, and only when the
   // space for the whole new text could be reserved first.
@@ -442,7 +435,7 @@ TEST_F(LinuxDiskTest, AFullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), fits);
   EXPECT_EQ(save("short\r\n"), 0);
   EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), "short\r\n");
-  EXPECT_EQ(Entries("SMALL"), (std::set<std::string>{"FILL", "LAST", "OLD.TXT"}));
+  EXPECT_EQ(test.Entries("SMALL"), (std::set<std::string>{"FILL", "LAST", "OLD.TXT"}));
 }
 
 // The save of the fault: a directory the user may not write, so the file is
@@ -476,7 +469,7 @@ TEST_F(LinuxDiskTest, WrittenInPlaceOnlyWhenTheSpaceIsReserved) {
   EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), old);
   EXPECT_EQ(saveAsNobody(std::string(4200, 'f')), 0);
   EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), std::string(4200, 'f'));
-  EXPECT_EQ(Entries("SMALL"), (std::set<std::string>{"FILL", "OLD.TXT"}));
+  EXPECT_EQ(test.Entries("SMALL"), (std::set<std::string>{"FILL", "OLD.TXT"}));
 }
 
 TEST(DosErrorOf, MapsErrnoValues) {

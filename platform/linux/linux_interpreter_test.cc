@@ -50,12 +50,6 @@ class LinuxInterpreterTest : public ::testing::Test {
           std::string program = "C:\\COMMAND.COM") {
     return interpreter.Execute({std::move(program), std::move(tail), std::move(arguments)});
   }
-  std::set<std::string> Entries(std::string_view relativeDirectory = "") {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(test.Root()) / relativeDirectory))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
 
   TestPlatform test;
   CountingHandoff handoff;
@@ -108,7 +102,7 @@ TEST_F(LinuxInterpreterTest, ParameterWordsStayLiteralAndOnlyFilePatternsExpand)
   }
   expected += "*.none\n";  // a pattern that names nothing stays as typed
   EXPECT_EQ(test.ReadFile("args.txt"), expected);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"B.dat", "a1.txt", "a2.txt", "args.txt"}));
+  EXPECT_EQ(test.Entries(), (std::set<std::string>{"B.dat", "a1.txt", "a2.txt", "args.txt"}));
 }
 
 TEST_F(LinuxInterpreterTest, WordsNeverStandWhereACommandWould) {

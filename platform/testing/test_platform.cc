@@ -53,4 +53,11 @@ void TestPlatform::MakeDirectory(std::string_view relativePath) {
   fs::create_directories(fs::path(root_) / fs::path(relativePath));
 }
 
+std::set<std::string> TestPlatform::Entries(std::string_view relativeDirectory) const {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(root_) / fs::path(relativeDirectory)))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 }  // namespace tavik

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,8 @@
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/recording_interpreter.h"
 #include "platform/testing/recording_printer.h"
-#include "platform/testing/scripted_keyboard.h"
 #include "platform/testing/screen_dump.h"
+#include "platform/testing/scripted_keyboard.h"
 #include "platform/testing/test_process.h"
 
 namespace tavik {
@@ -46,6 +47,8 @@ class TestPlatform {
   std::string ReadFile(std::string_view relativePath) const;
   bool FileExists(std::string_view relativePath) const;
   void MakeDirectory(std::string_view relativePath);
+  // The names in a directory below the root, as Linux holds them.
+  std::set<std::string> Entries(std::string_view relativeDirectory = "") const;
 
  private:
   std::string root_;

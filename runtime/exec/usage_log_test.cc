@@ -1,6 +1,7 @@
 // The clock and date texts and the fixed columns of a log line.
 #include "runtime/exec/usage_log.h"
 
+#include "platform/dos_error.h"
 #include "runtime/core/runtime_fixture.h"
 
 namespace tavik::runtime {
@@ -52,7 +53,7 @@ TEST_F(UsageLogTest, LinesHaveFixedColumnsAndAreAppended) {
 TEST_F(UsageLogTest, ALogThatCannotBeWrittenEndsTheProgram) {
   pc.MakeDirectory("TAVIK.LOG");  // a directory where the file should be
   int code = ExitCodeOf([&] { LogUsage(state, platform, "EXIT"); });
-  EXPECT_GT(code, 0);
+  EXPECT_EQ(code, dos::kAccessDenied);  // DOS denies making a file over a directory
 }
 
 }  // namespace
