@@ -131,6 +131,12 @@ void TextReader::Hold(std::size_t from, std::size_t to, std::size_t cut) {
   held_.append(reinterpret_cast<const char*>(buffer_.get()) + from, std::min(room, to - from));
 }
 
+bool TextReader::LineBuffered() {
+  if (position_ >= filled_) return false;
+  std::size_t stop = NextStop(position_);
+  return stop < filled_ && !(buffer_[stop] == '\r' && stop + 1 == filled_);
+}
+
 bool TextReader::AtEnd() {
   if (position_ >= filled_ && !Fill()) return true;
   return buffer_[position_] == 0x1A;

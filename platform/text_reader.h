@@ -50,6 +50,9 @@ class TextReader {
   std::string_view ReadLineView(std::size_t cut);
   // Reads and drops the next line.
   void SkipLine() { ReadLineView(0); }
+  // True when the next line lies whole in what has been read already, so
+  // that neither AtEnd nor reading it reads the file.
+  bool LineBuffered();
   // The last line read as the file holds it, without its line end (up to four
   // bytes a character past the cut); it holds until the next call.
   std::string_view RawLine() const { return raw_; }

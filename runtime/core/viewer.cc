@@ -180,9 +180,9 @@ bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
 // A search reads far more lines than a frame can show. Each line it reads
 // scrolls the text area up and is written on its last row; the screen is
 // brought up to date only before a frame can go out (when a key is looked
-// for) and at the end, and then it is what it would be had every line been
-// written: the last lines read, and what the longer ones wrote past the
-// window's right edge, which the scrolling leaves where it is.
+// for or the file is read) and at the end, and then it is what it would be
+// had every line been written: the last lines read, and what the longer ones
+// wrote past the window's right edge, which the scrolling leaves where it is.
 class SearchTrail {
  public:
   void Add(std::string_view line, int width) {
@@ -269,6 +269,9 @@ void SearchOn(RuntimeState& state, Platform& platform) {
       trail.Draw(state, platform);
       if (platform.keyboard.KeyPressed()) break;
       untilCheck = kLinesBetweenKeyChecks;
+    } else if (!state.textFile.reader.LineBuffered()) {
+      // Reading the file may send a frame too.
+      trail.Draw(state, platform);
     }
     if (!MoreLines(state)) break;
     std::string_view line = NextLine(state);

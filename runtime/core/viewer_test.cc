@@ -342,7 +342,7 @@ TEST_F(ViewerTest, LinesLongerThanAReadBlock) {
 }
 
 // A long search draws far less often than it reads; whenever a frame may go
-// out (each time it looks for a key) the screen is the one that writing every
+// out (each time it looks for a key or reads the file) the screen is the one that writing every
 // line, as the steps of the search have it, would have left. A narrow window
 // with long lines shows that what runs past its edge is right too.
 TEST_F(ViewerTest, ALongSearchShowsAtEachFrameWhatEveryLineWouldHaveLeft) {
@@ -367,10 +367,10 @@ TEST_F(ViewerTest, ALongSearchShowsAtEachFrameWhatEveryLineWouldHaveLeft) {
     std::string row = ScreenRow(memory, 25) + std::string(80, ' ');
     return row.substr(0, 10) + row.substr(50, 30);
   };
-  WatchedKeyboard watched(pc.keyboard, [&] {
+  auto compare = [&] {
     if (!started) {
-      // The first look for a key, before the search has read a line.
-      if (state.textFile.open && state.lastLine == 0 && Row(1).empty()) {
+      // The first look for a key or read of the file, before the search has read a line.
+      if (state.searchKey == "#!" && state.lastLine == 0 && Row(1).empty()) {
         expected = pc.memory;
         reference.SetWindow(11, 1, 50, 24);
         reference.SetAttribute(platform.screen.Attribute());
@@ -390,7 +390,9 @@ TEST_F(ViewerTest, ALongSearchShowsAtEachFrameWhatEveryLineWouldHaveLeft) {
       ASSERT_EQ(AttributeRow(pc.memory, row), AttributeRow(expected, row)) << row;
     }
     ASSERT_EQ(outsideThePrompt(pc.memory), outsideThePrompt(expected)) << state.lastLine;
-  });
+  };
+  WatchedKeyboard watched(pc.keyboard, compare);
+  pc.disk->SetLongWorkStep(compare);
   for (int key : {int(kKeyFind), int('#'), int('!'), int('\r')}) pc.keyboard.Key(static_cast<uint8_t>(key));
   state.selectedText = "SEARCH.TXT";
   UseTextArea(state, platform);
@@ -398,9 +400,10 @@ TEST_F(ViewerTest, ALongSearchShowsAtEachFrameWhatEveryLineWouldHaveLeft) {
                            platform.directories, platform.finder, platform.interpreter,
                            platform.process};
   RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); });
+  pc.disk->SetLongWorkStep({});
   EXPECT_TRUE(started);
   EXPECT_EQ(state.lastLine, 20000);
-  EXPECT_GE(compared, 5);
+  EXPECT_GE(compared, 20) << "at every read of the file and every look for a key";
 }
 
 TEST_F(ViewerTest, AShortFileFitsOnOnePage) {
