@@ -209,11 +209,23 @@ class SearchTrail {
       screen.WriteDirect(state.windowBottom - 1, state.windowRight + 1,
                          std::string_view(overflow_.data(), overflowLength_), attribute);
     }
-    int shown = std::min(count_, TextAreaHeight(state));
-    for (int i = count_ - shown; i < count_; ++i) {
-      screen.GotoXY(1, 1);
-      screen.DeleteRow();
-      screen.WriteDirect(state.windowBottom - 1, state.windowLeft, Line(i), attribute);
+    const int height = TextAreaHeight(state);
+    if (count_ < height) {
+      for (int i = 0; i < count_; ++i) {
+        screen.GotoXY(1, 1);
+        screen.DeleteRow();
+        screen.WriteDirect(state.windowBottom - 1, state.windowLeft, Line(i), attribute);
+      }
+    } else {
+      // Every row has scrolled away: each shows a line read since, on the
+      // blanks that scrolling in left, and only its part inside the window
+      // moved with it (what ran past the edge is written above).
+      screen.ClearWindow();
+      const auto width = static_cast<std::size_t>(WindowWidth(state));
+      for (int row = 1; row <= height; ++row) {
+        screen.WriteDirect(state.windowTop + row - 1, state.windowLeft,
+                           Line(count_ - height + row - 1).substr(0, width), attribute);
+      }
     }
     lastDrawn_ = Line(count_ - 1);
     count_ = 0;
