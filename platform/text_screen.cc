@@ -81,18 +81,23 @@ void TextScreen::GotoXY(int x, int y) {
 int TextScreen::WhereX() const { return CursorColumn() - left_ + 1; }
 int TextScreen::WhereY() const { return CursorRow() - top_ + 1; }
 
+// The window's part of row `from` copied over that of row `to`.
+void TextScreen::CopyRow(int to, int from) {
+  auto width = static_cast<std::size_t>(right_ - left_ + 1);
+  std::size_t target = static_cast<std::size_t>(PcMemory::CellOffset(to, left_));
+  std::copy_n(memory_.video.begin() + PcMemory::CellOffset(from, left_), 2 * width,
+              memory_.video.begin() + static_cast<std::ptrdiff_t>(target));
+  std::fill_n(memory_.cellWritten.begin() + static_cast<std::ptrdiff_t>(target / 2), width, 1);
+}
+
 void TextScreen::ScrollUp(int top, int bottom) {
-  for (int row = top; row < bottom; ++row)
-    for (int column = left_; column <= right_; ++column)
-      PutCell(row, column, memory_.CharacterAt(row + 1, column), memory_.AttributeAt(row + 1, column));
-  for (int column = left_; column <= right_; ++column) PutCell(bottom, column, ' ', attribute_);
+  for (int row = top; row < bottom; ++row) CopyRow(row, row + 1);
+  PutRun(bottom, left_, right_ - left_ + 1, nullptr);
 }
 
 void TextScreen::ScrollDown(int top, int bottom) {
-  for (int row = bottom; row > top; --row)
-    for (int column = left_; column <= right_; ++column)
-      PutCell(row, column, memory_.CharacterAt(row - 1, column), memory_.AttributeAt(row - 1, column));
-  for (int column = left_; column <= right_; ++column) PutCell(top, column, ' ', attribute_);
+  for (int row = bottom; row > top; --row) CopyRow(row, row - 1);
+  PutRun(top, left_, right_ - left_ + 1, nullptr);
 }
 
 void TextScreen::LineFeed() {

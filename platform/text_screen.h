@@ -102,6 +102,7 @@ class TextScreen {
   void Detect();
   void PutCell(int row, int column, uint8_t c, uint8_t attribute);
   void PutRun(int row, int column, int count, const char* text);
+  void CopyRow(int to, int from);
   void ScrollUp(int top, int bottom);
   void ScrollDown(int top, int bottom);
   void LineFeed();
