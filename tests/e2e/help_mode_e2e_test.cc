@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -270,6 +271,38 @@ TEST_F(HelpModeE2e, OutputWrittenDuringThePopupFollowsItWholeAndInOrder) {
   for (int n = 1; n <= 1500; ++n) expected += std::to_string(n) + "\n";
   expected += "SEQUENCE-DONE\n";
   EXPECT_NE(all.find(expected), std::string::npos) << all.substr(0, 2000);
+}
+
+TEST_F(HelpModeE2e, AResizeReachesTheShellAtOnceOrAfterThePopup) {
+  Start();
+  session->Resize(100, 30);
+  Run("stty size");
+  ASSERT_TRUE(session->WaitForText("\n30 100"));
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  session->Resize(90, 28);
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitForTextGone(kPopupPrompt));
+  // The signal of the resize may reach the host only after the pop-up has
+  // closed; the shell's next look at its size after that finds the new one.
+  bool resized = false;
+  for (int tries = 0; tries < 20 && !resized; ++tries) {
+    Run("clear; stty size");
+    resized = session->WaitForRow(1, "28 90", milliseconds(500));
+  }
+  EXPECT_TRUE(resized) << session->Screen();
+}
+
+TEST_F(HelpModeE2e, HangupAndTerminateEndTheHostWith128PlusTheSignal) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    Start();
+    Run("echo ready");
+    ASSERT_TRUE(session->WaitForText("\nready"));
+    session->Signal(signal);
+    EXPECT_EQ(session->WaitForExit(), 128 + signal) << signal;
+    EXPECT_NE(session->TerminalModeAfterExit().find(" icanon"), std::string::npos) << signal;
+  }
 }
 
 // What the host writes to its terminal, read from a raw pty of our own: the
