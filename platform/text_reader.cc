@@ -17,10 +17,7 @@ TextReader::TextReader(Files& files, Process& process)
 void TextReader::Attach(FileHandle handle) {
   Attach(handle, TextEncoding::kCp437);
   encoding_ = Detect();
-  if (encoding_ == TextEncoding::kUtf8WithBom && blockStart_ == 0) {
-    textStart_ = static_cast<int64_t>(kUtf8Bom.size());
-    Seek(textStart_);
-  }
+  if (encoding_ == TextEncoding::kUtf8WithBom && blockStart_ == 0) SkipByteOrderMark();
 }
 
 void TextReader::Attach(FileHandle handle, TextEncoding encoding) {
@@ -35,9 +32,20 @@ void TextReader::Attach(FileHandle handle, TextEncoding encoding) {
   endedByLf_ = endedByCr_ = 0;
   encoding_ = encoding;
   textStart_ = 0;
-  if (encoding == TextEncoding::kUtf8WithBom && position == 0) {
+  if (encoding == TextEncoding::kUtf8WithBom && position == 0) SkipByteOrderMark();
+}
+
+// The text starts after the mark. A file opened again that has lost its mark
+// meanwhile (saved by another editor) is still UTF-8, from its first byte.
+void TextReader::SkipByteOrderMark() {
+  while (filled_ < kUtf8Bom.size() && ReadMore()) {
+  }
+  std::string_view start(reinterpret_cast<const char*>(buffer_.get()), filled_);
+  if (start.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    position_ = kUtf8Bom.size();
     textStart_ = static_cast<int64_t>(kUtf8Bom.size());
-    Seek(textStart_);
+  } else {
+    encoding_ = TextEncoding::kUtf8;
   }
 }
 

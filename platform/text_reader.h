@@ -80,6 +80,7 @@ class TextReader {
   std::size_t NextStop(std::size_t from);
   void Hold(std::size_t from, std::size_t to, std::size_t cut);
   TextEncoding Detect();
+  void SkipByteOrderMark();
 
   Files& files_;
   Process& process_;

@@ -155,6 +155,13 @@ TEST(TextReader, KeepsTheLineAsTheFileHoldsItAndSaysWhenItWasCut) {
   reader.Attach(handle, TextEncoding::kUtf8WithBom);
   EXPECT_EQ(reader.ReadLine(79), "? and ?");
   test.disk->Close(handle);
+  // A file that has lost its mark since is read from its first byte.
+  test.WriteFile("T.TXT", "\u20ac\r\n");
+  ASSERT_EQ(test.disk->Open("T.TXT", OpenMode::kRead, handle), 0);
+  reader.Attach(handle, TextEncoding::kUtf8WithBom);
+  EXPECT_EQ(reader.ReadLine(79), "?");
+  EXPECT_EQ(reader.Encoding(), TextEncoding::kUtf8);
+  test.disk->Close(handle);
 }
 
 TEST(TextReader, ReadsIntoATextCutToItsLength) {
