@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/dos_names.h"
 #include "platform/linux/locale_text.h"
 #include "platform/text.h"
 #include "platform/text_encoding.h"
@@ -37,65 +38,6 @@ struct OpenFile {
   std::string printed;  // for the printer, or the text of an in-place replacement
   bool printedIsText = false;  // code page 437 text, printed in the locale's characters
 };
-
-// A DOS name taken apart: its drive and the directory names below the drive's root.
-struct DosPath {
-  char drive = 'C';
-  std::vector<std::string> parts;
-};
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperCase(static_cast<uint8_t>(a[i])) != UpperCase(static_cast<uint8_t>(b[i])))
-      return false;
-  return true;
-}
-
-// DOS wildcards, ignoring the case of a-z: '*' any run, '?' any one character.
-bool Matches(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || UpperCase(static_cast<uint8_t>(pattern[p])) ==
-                                                        UpperCase(static_cast<uint8_t>(name[n])))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-bool MaskMatches(std::string_view mask, std::string_view name) {
-  if (mask == "*.*" || mask == "*") return true;
-  if (Matches(mask, name)) return true;
-  // As on DOS, "NAME.*" also finds NAME without an extension.
-  if (mask.size() > 2 && mask.substr(mask.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos)
-    return Matches(mask.substr(0, mask.size() - 2), name);
-  return false;
-}
-
-const char* DeviceOf(std::string_view lastPart) {
-  std::string name = UpperCaseText(lastPart, 16);
-  if (!name.empty() && name.back() == ':') name.pop_back();
-  if (name == "CON") return "CON";
-  if (name == "PRN" || name == "LPT1") return "PRN";
-  if (name == "NUL") return "NUL";
-  return nullptr;
-}
 
 std::string JoinPath(const std::string& root, const std::vector<std::string>& parts,
                      std::size_t count) {
@@ -166,45 +108,6 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
-int DosErrorOf(int errnoValue) {
-  switch (errnoValue) {
-    case 0:
-      return dos::kOk;
-    case ENOENT:
-      return dos::kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return dos::kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return dos::kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-    case EBUSY:
-    case EEXIST:
-    case ENOTEMPTY:
-      return dos::kAccessDenied;
-    case EBADF:
-      return dos::kInvalidHandle;
-    case ENOMEM:
-      return dos::kNotEnoughMemory;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return dos::kDiskFull;
-    case EXDEV:
-      return dos::kNotSameDevice;
-    case EIO:
-      return dos::kReadFault;
-    default:
-      return dos::kGeneralFailure;
-  }
-}
-
 struct LinuxDisk::State {
   std::map<char, std::string> roots;
   std::map<char, std::vector<std::string>> currentParts;
@@ -228,27 +131,8 @@ struct LinuxDisk::State {
 
   // Parses a DOS name; false when its drive is not mapped.
   bool Parse(std::string_view name, DosPath& path) {
-    path.drive = currentDrive;
-    if (name.size() >= 2 && name[1] == ':' && IsLetter(static_cast<uint8_t>(name[0]))) {
-      path.drive = static_cast<char>(UpperCase(static_cast<uint8_t>(name[0])));
-      name.remove_prefix(2);
-    }
-    if (!roots.count(path.drive)) return false;
-    path.parts.clear();
-    if (name.empty() || !IsSeparator(name[0])) path.parts = currentParts[path.drive];
-    std::size_t start = 0;
-    while (start <= name.size()) {
-      std::size_t end = start;
-      while (end < name.size() && !IsSeparator(name[end])) ++end;
-      std::string part(name.substr(start, end - start));
-      if (part == "..") {
-        if (!path.parts.empty()) path.parts.pop_back();
-      } else if (!part.empty() && part != ".") {
-        path.parts.push_back(part);
-      }
-      start = end + 1;
-    }
-    return true;
+    path = ParseDosName(name, currentDrive, currentParts);
+    return roots.count(path.drive) != 0;
   }
 
   // Finds the entries of a path ignoring case where they do not exist exactly;
@@ -301,16 +185,12 @@ struct LinuxDisk::State {
   }
 
   bool OpenDevice(std::string_view name, FileHandle& handle, OpenMode mode = OpenMode::kWrite) {
-    DosPath path;
-    std::string_view last = name;
-    std::size_t cut = last.find_last_of("\\/:");
-    if (cut != std::string_view::npos && cut + 1 < last.size()) last.remove_prefix(cut + 1);
-    const char* device = DeviceOf(last);
-    if (!device) device = DeviceOf(name);
-    if (!device) return false;
+    DosDevice device = DeviceNamed(name);
+    if (device == DosDevice::kNone) return false;
     OpenFile file;
-    std::string_view kind = device;
-    file.kind = kind == "CON" ? Kind::kConsole : kind == "PRN" ? Kind::kPrinter : Kind::kNull;
+    file.kind = device == DosDevice::kConsole   ? Kind::kConsole
+                : device == DosDevice::kPrinter ? Kind::kPrinter
+                                                : Kind::kNull;
     file.printedIsText = mode == OpenMode::kWriteText;
     handle = Add(std::move(file));
     return true;
@@ -694,13 +574,8 @@ int LinuxDisk::GetCurrentDirectory(int drive, std::string& path) {
 int LinuxDisk::FindFirst(std::string_view mask, uint8_t attributes, FoundFile& found) {
   state_->found.clear();
   state_->foundNext = 0;
-  std::string_view directoryPart, pattern = mask;
-  std::size_t cut = mask.find_last_of("\\/:");
-  if (cut != std::string_view::npos) {
-    directoryPart = mask.substr(0, cut + 1);
-    pattern = mask.substr(cut + 1);
-  }
-  if (pattern.empty()) pattern = "*.*";
+  std::string_view directoryPart, pattern;
+  SplitMask(mask, directoryPart, pattern);
   std::string directoryName(directoryPart);
   if (directoryName.empty()) directoryName = ".";
   DosPath path;
@@ -720,9 +595,7 @@ int LinuxDisk::FindFirst(std::string_view mask, uint8_t attributes, FoundFile& f
     if (S_ISDIR(info.st_mode)) fileAttributes |= attribute::kDirectory;
     if (name[0] == '.') fileAttributes |= attribute::kHidden;
     if ((info.st_mode & 0222) == 0) fileAttributes |= attribute::kReadOnly;
-    uint8_t special =
-        fileAttributes & (attribute::kHidden | attribute::kSystem | attribute::kDirectory);
-    if ((special & ~attributes) != 0) continue;
+    if (!SearchAdmits(fileAttributes, attributes)) continue;
     FoundFile file;
     file.name = name;
     file.attributes = fileAttributes;

@@ -88,7 +88,4 @@ class LinuxDisk : public Files, public Directories, public FileFinder {
   std::unique_ptr<State> state_;
 };
 
-// The DOS error code for an errno value.
-int DosErrorOf(int errnoValue);
-
 }  // namespace tavik

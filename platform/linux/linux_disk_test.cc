@@ -472,17 +472,5 @@ TEST_F(LinuxDiskTest, WrittenInPlaceOnlyWhenTheSpaceIsReserved) {
   EXPECT_EQ(test.Entries("SMALL"), (std::set<std::string>{"FILL", "OLD.TXT"}));
 }
 
-TEST(DosErrorOf, MapsErrnoValues) {
-  struct Case {
-    int errnoValue;
-    int error;
-  } cases[] = {
-      {0, 0},      {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4},
-      {EACCES, 5}, {EPERM, 5},   {EROFS, 5},   {EISDIR, 5},       {EBADF, 6},  {ENOMEM, 8},
-      {EXDEV, 17}, {ENOSPC, 39}, {EDQUOT, 39}, {EFBIG, 39},       {EIO, 30},   {EPROTO, 31},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DosErrorOf(c.errnoValue), c.error) << c.errnoValue;
-}
-
 }  // namespace
 }  // namespace tavik
