@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/commands/command_test_fixture.h"
-#include "platform/testing/small_filesystem.h"
+#include "platform/dos_error.h"
 
 namespace tavik::editor {
 namespace {
@@ -296,11 +296,10 @@ TEST_F(BlockTest, AFileThatCannotBeMadeIsAnsweredInWords) {
   EXPECT_EQ(state.lastKey, 0);
 }
 
+// A disk with no room left: every write is refused as the disk being full.
 TEST_F(BlockTest, AWriteOnAFullDiskIsRefusedAndTheOldFileStays) {
-  SmallFilesystem small(test.Root() + "/SMALL", "size=8k");
-  if (!small.Mounted()) GTEST_SKIP() << small.Reason();
   test.WriteFile("SMALL/PART.TXT", "old part\r\n");
-  ASSERT_TRUE(FillFilesystem(test.Root() + "/SMALL/FILL"));
+  test.disk->Fail(MemoryDisk::Call::kWrite, dos::kDiskFull);
   for (int i = 1; i <= 600; ++i) state.lines[static_cast<std::size_t>(i)] = std::string(70, 'b');
   MarkBlock(1, 600);
   PutCursor(1);

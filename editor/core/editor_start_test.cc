@@ -6,7 +6,7 @@
 
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_test_fixture.h"
-#include "platform/testing/small_filesystem.h"
+#include "platform/dos_error.h"
 
 namespace tavik::editor {
 namespace {
@@ -209,17 +209,14 @@ TEST_F(FileLoopTest, EditTypeAndSave) {
   EXPECT_EQ(test.ReadFile("MENU.MNU"), "Xne\r\ntwo\r\n");
 }
 
-// A disk of four pages, the old file on one of them, the rest filled and no
-// entry left: the save would need a second page for the file.
+// A disk with no room left: every write is refused as the disk being full
+// (the real disk's own full case is tested with the Linux disk).
 TEST_F(FileLoopTest, ASaveOnAFullDiskIsRefusedAndEditingGoesOn) {
-  SmallFilesystem small(test.Root() + "/SMALL", "size=16k,nr_inodes=3");
-  if (!small.Mounted()) GTEST_SKIP() << small.Reason();
   std::string old;
   for (int i = 0; i < 292; ++i)
     old += "old line " + std::string(3 - DecimalText(i).size(), '0') + DecimalText(i) + "\r\n";
-  ASSERT_EQ(old.size(), 4088u);
   test.WriteFile("SMALL/OLD.TXT", old);
-  ASSERT_TRUE(FillFilesystem(test.Root() + "/SMALL/FILL"));
+  test.disk->Fail(MemoryDisk::Call::kWrite, dos::kDiskFull);
 
   Keys().Type("SMALL\\OLD.TXT\r").Type(std::string(60, 'X'));
   Keys().Extended(scan::kF6).Type("Y").Type("Y");

@@ -12,8 +12,9 @@
 #include <set>
 
 #include "platform/dos_error.h"
-#include "platform/testing/small_filesystem.h"
-#include "platform/testing/test_platform.h"
+#include "platform/linux/testing/small_filesystem.h"
+#include "platform/linux/testing/temporary_drive.h"
+#include "platform/testing/screen_dump.h"
 
 namespace tavik {
 namespace {
@@ -33,7 +34,7 @@ class LinuxDiskTest : public ::testing::Test {
     return Disk().Close(handle);
   }
 
-  TestPlatform test;
+  TemporaryDrive test;
 };
 
 // Names are code page 437 to the programs and UTF-8 on the disk: a typed

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "platform/dos_error.h"
-#include "platform/testing/test_platform.h"
+#include "platform/linux/testing/temporary_drive.h"
 
 namespace tavik {
 namespace {
@@ -51,7 +51,7 @@ class LinuxInterpreterTest : public ::testing::Test {
     return interpreter.Execute({std::move(program), std::move(tail), std::move(arguments)});
   }
 
-  TestPlatform test;
+  TemporaryDrive test;
   CountingHandoff handoff;
   LinuxInterpreter interpreter{*test.disk, handoff, "/bin/sh"};
 };

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/scoped_variable.h"
-#include "platform/testing/test_platform.h"
+#include "platform/linux/testing/temporary_drive.h"
 
 namespace tavik {
 namespace {
 
 TEST(LinuxPlatform, SettingsReachTheServices) {
-  TestPlatform scratch;  // only for its temporary directory
+  TemporaryDrive scratch;  // only for its temporary directory
   scratch.MakeDirectory("Drive D/Menus");
   struct Case {
     const char* noColour;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/testing/scoped_variable.h"
-#include "platform/testing/test_platform.h"
+#include "platform/linux/testing/temporary_drive.h"
 
 namespace tavik {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 const std::string kDocument = "Line one\r\n\xB3\xC4\xDA\x0C\r\nend";
 
 TEST(LinuxPrinter, CommandGetsEachDocumentWholeOnItsInput) {
-  TestPlatform test;
+  TemporaryDrive test;
   const std::string spool = test.Root() + "/spool.txt";
   LinuxPrinter printer(
       {"cat >> '" + spool + "'; echo noise; echo noise >&2", test.Root() + "/file.txt"});
@@ -27,7 +27,7 @@ TEST(LinuxPrinter, CommandGetsEachDocumentWholeOnItsInput) {
 }
 
 TEST(LinuxPrinter, FileTakesWhatNoCommandTakes) {
-  TestPlatform test;
+  TemporaryDrive test;
   const std::string file = test.Root() + "/LPT1.TXT";
   struct Case {
     const char* command;
@@ -57,7 +57,7 @@ TEST(LinuxPrinter, FileTakesWhatNoCommandTakes) {
 }
 
 TEST(LinuxPrinter, SettingsComeFromTheEnvironment) {
-  TestPlatform test;
+  TemporaryDrive test;
   test.WriteFile("bin/lp", "#!/bin/sh\n");
   chmod((test.Root() + "/bin/lp").c_str(), 0755);
   const std::string withLp = test.Root() + "/bin";

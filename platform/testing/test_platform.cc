@@ -1,23 +1,12 @@
 // A whole platform for logic tests.
 #include "platform/testing/test_platform.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace tavik {
 
-namespace fs = std::filesystem;
-
 TestPlatform::TestPlatform(bool monochrome) {
-  std::string pattern = (fs::temp_directory_path() / "tavik-test-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  root_ = made ? made : pattern;
   InitPcMemory(memory, monochrome);
   screen.Start();
-  disk = std::make_unique<LinuxDisk>(std::map<char, std::string>{{'C', root_}}, printer, &screen);
-  disk->SetCurrentFromLinuxPath(root_);
+  disk = std::make_unique<MemoryDisk>(printer, &screen);
   interpreter = std::make_unique<RecordingInterpreter>(*disk);
   services_ = std::make_unique<Platform>(
       Platform{memory, screen, keyboard, clock, *disk, *disk, *disk, *interpreter, process});
@@ -27,37 +16,22 @@ TestPlatform::~TestPlatform() {
   services_.reset();
   interpreter.reset();
   disk.reset();
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
 }
 
 void TestPlatform::WriteFile(std::string_view relativePath, std::string_view bytes) {
-  fs::path path = fs::path(root_) / fs::path(relativePath);
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  disk->WriteFile(relativePath, bytes);
 }
 
 std::string TestPlatform::ReadFile(std::string_view relativePath) const {
-  std::ifstream in(fs::path(root_) / fs::path(relativePath), std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
+  return disk->ReadFile(relativePath);
 }
 
 bool TestPlatform::FileExists(std::string_view relativePath) const {
-  return fs::exists(fs::path(root_) / fs::path(relativePath));
+  return disk->Exists(relativePath);
 }
 
 void TestPlatform::MakeDirectory(std::string_view relativePath) {
-  fs::create_directories(fs::path(root_) / fs::path(relativePath));
-}
-
-std::set<std::string> TestPlatform::Entries(std::string_view relativeDirectory) const {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(root_) / fs::path(relativeDirectory)))
-    names.insert(entry.path().filename().string());
-  return names;
+  disk->MakeDirectory(relativePath);
 }
 
 }  // namespace tavik

@@ -1,17 +1,16 @@
 // A whole platform for logic tests: PC memory and screen, a scripted keyboard,
-// a fake clock, the disk in a fresh temporary directory (drive C:, which is
-// also current), a recording command interpreter, a recording printer and a
-// process whose end throws ProgramEnded. The directory is removed afterwards.
+// a fake clock, a disk held in memory (drive C:, which is also current), a
+// recording command interpreter, a recording printer and a process whose end
+// throws ProgramEnded. Nothing touches the real disk or terminal.
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 
-#include "platform/linux/linux_disk.h"
 #include "platform/platform.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/memory_disk.h"
 #include "platform/testing/recording_interpreter.h"
 #include "platform/testing/recording_printer.h"
 #include "platform/testing/screen_dump.h"
@@ -32,26 +31,21 @@ class TestPlatform {
   FakeClock clock;
   ScriptedKeyboard keyboard{clock};
   RecordingPrinter printer;
-  std::unique_ptr<LinuxDisk> disk;
+  std::unique_ptr<MemoryDisk> disk;
   std::unique_ptr<RecordingInterpreter> interpreter;
   TestProcess process;
 
   Platform& Services() { return *services_; }
 
-  // The temporary directory that is drive C:.
-  const std::string& Root() const { return root_; }
-  // Writes a file below the root ("MENU.MNU", "DOCS/NOTE.TXT"), creating its
+  // Writes a file below C:'s root ("MENU.MNU", "DOCS/NOTE.TXT"), creating its
   // directories; its bytes exactly as given.
   void WriteFile(std::string_view relativePath, std::string_view bytes);
   // A file's bytes; empty when it does not exist.
   std::string ReadFile(std::string_view relativePath) const;
   bool FileExists(std::string_view relativePath) const;
   void MakeDirectory(std::string_view relativePath);
-  // The names in a directory below the root, as Linux holds them.
-  std::set<std::string> Entries(std::string_view relativeDirectory = "") const;
 
  private:
-  std::string root_;
   std::unique_ptr<Platform> services_;
 };
 

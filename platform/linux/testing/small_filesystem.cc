@@ -1,5 +1,5 @@
 // A tmpfs of a few KB in the test process's own mount namespace.
-#include "platform/testing/small_filesystem.h"
+#include "platform/linux/testing/small_filesystem.h"
 
 #include <fcntl.h>
 #include <sched.h>
