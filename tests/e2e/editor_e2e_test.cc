@@ -107,6 +107,35 @@ TEST_F(EditorE2eTest, TypeMovePageAndSave) {
   EXPECT_EQ(editor->WaitForExit(), 0);
 }
 
+// A line longer than a line holds is told of at once, and the save asks
+// again before the cut text goes over the file.
+TEST_F(EditorE2eTest, LongLinesAreToldAndTheSaveAsksBeforeCuttingThem) {
+  const std::string text = "short\n" + std::string(100, 'x') + "\nend\n";
+  dir.Write("README.TXT", text);
+  auto editor = Start({"README.TXT"});
+  ASSERT_TRUE(editor->WaitForRow(
+      25, "1 line is too long -- saving cuts it to 79 unless you press ESC now"));
+  editor->SendKeys({"Enter"});
+  ASSERT_TRUE(editor->WaitForText("README.TXT  Line 1  Col 1"));
+  EXPECT_EQ(editor->Row(2), std::string(79, 'x'));
+  editor->SendKeys({"F6"});
+  ASSERT_TRUE(editor->WaitForText("You want to save this file now?"));
+  editor->SendText("y");
+  ASSERT_TRUE(editor->WaitForText("Save as README.TXT?"));
+  editor->SendText("y");
+  ASSERT_TRUE(editor->WaitForRow(25, "Long lines of README.TXT were cut -- save over it?"));
+  EXPECT_EQ(*dir.Read("README.TXT"), text);
+  editor->SendText("n");
+  ASSERT_TRUE(editor->WaitForText("Name of file to which text is to be saved:"));
+  editor->SendText("cut.txt");
+  editor->SendKeys({"Enter"});
+  ASSERT_TRUE(editor->WaitForText("File to edit (ESC=exit):"));
+  EXPECT_EQ(*dir.Read("README.TXT"), text);
+  EXPECT_EQ(dir.Read("CUT.TXT"), "short\n" + std::string(79, 'x') + "\nend\n");
+  editor->SendKeys({"Escape"});
+  EXPECT_EQ(editor->WaitForExit(), 0);
+}
+
 TEST_F(EditorE2eTest, EscAsksBeforeAbandoningTheChanges) {
   dir.Write("MENU.MNU", "keep\r\n");
   auto editor = Start({"MENU.MNU"});
