@@ -176,6 +176,19 @@ class Session {
       if (Row(row).find(text) != std::string::npos) return true;
     return false;
   }
+  // A field of /proc/PID/FILE ("VmHWM" of status, "syscr" of io) as a number.
+  double ProcField(const char* file, const char* field) const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/" + file);
+    std::string name;
+    while (in >> name) {
+      if (name == std::string(field) + ":") {
+        double value = 0;
+        in >> value;
+        return value;
+      }
+    }
+    return -1;
+  }
   // CPU time of the program so far (user + system), in milliseconds.
   double CpuMs() const {
     std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
@@ -402,21 +415,37 @@ int main(int argc, char** argv) {
   // numbers on, which also reads every line.
   if (wanted("end")) {
     Row end{"Reach the end (50,010 PgDn / less -N -S G)", -1, -1, "ms"};
+    Row reads{"  read calls on the way", -1, -1, ""};
+    Row memory{"  peak memory at the end", -1, -1, "kB"};
+    Row grown{"  of it grown on the way", -1, -1, "kB"};
     {
       Session s({tavik, "M"}, work, tavikEnvironment);
       startTavik(s);
       s.Settle(50);
+      double before = s.ProcField("io", "syscr");
+      double startMemory = s.ProcField("status", "VmHWM");
       std::string keys;
       for (int i = 0; i < 50010; ++i) keys += kTavikKeys.pageDown;
       if (auto t = s.Time(keys, [&] { return s.Shows(Number(kLines)); })) end.ours = *t;
+      reads.ours = s.ProcField("io", "syscr") - before;
+      memory.ours = s.ProcField("status", "VmHWM");
+      grown.ours = memory.ours - startMemory;
     }
     if (haveLess) {
       Session s({"less", "-N", "-S", work + "/BIG.TXT"}, work, {});
       s.WaitFor([&] { return s.Shows(Number(1)); });
       s.Settle(50);
+      double before = s.ProcField("io", "syscr");
+      double startMemory = s.ProcField("status", "VmHWM");
       if (auto t = s.Time("G", [&] { return s.Shows(Number(kLines)); })) end.theirs = *t;
+      reads.theirs = s.ProcField("io", "syscr") - before;
+      memory.theirs = s.ProcField("status", "VmHWM");
+      grown.theirs = memory.theirs - startMemory;
     }
     table.push_back(end);
+    table.push_back(reads);
+    table.push_back(memory);
+    table.push_back(grown);
   }
 
   // The bytes one Down sends, near the top of the file.
