@@ -57,13 +57,19 @@ void Reopen(RuntimeState& state, Platform& platform) {
   CheckFileSize(state, platform);
 }
 
+constexpr int kReadOnRatherThanSeek = 64;  // lines
+
 // Reads on from the nearest line the index knows until the next line read
 // is line `line` (or the file ends first). The screen is what reading from
 // the first line would give; only the reading is shorter.
 void GoToLine(RuntimeState& state, int line) {
   TextReader& reader = state.textFile.reader;
   LineIndex::Mark mark = state.lineIndex.Nearest(line);
-  if (mark.line < reader.NextLine() && reader.NextLine() <= line) mark = {};  // on the way already
+  // Already on the way, or a page or so short of it: reading on is cheaper than a seek.
+  if (reader.NextLine() <= line &&
+      (mark.line < reader.NextLine() || line - reader.NextLine() <= kReadOnRatherThanSeek)) {
+    mark = {};
+  }
   if (mark.line > 1 && !reader.SeekToLine(mark.offset, mark.line)) {
     // No line starts there any more: the file has changed.
     state.lineIndex.Clear();
