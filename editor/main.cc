@@ -13,6 +13,7 @@
 #include "platform/linux/install_paths.h"
 #include "platform/linux/linux_disk.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/linux_process.h"
 #include "platform/program_options.h"
 
 namespace {
@@ -37,21 +38,23 @@ int main(int argc, char** argv) {
   // --help, --version and unknown options are answered before the terminal is touched.
   tavik::CommandLine line = tavik::ReadCommandLine(argc, argv, tavik::editor::kTavikedProgram);
   if (line.endsNow) return tavik::WriteAnswer(line);
-  tavik::LinuxPlatform linuxPlatform;
-  if (!linuxPlatform.Start()) return 1;
-  tavik::Platform& platform = linuxPlatform.Services();
+  tavik::RunUntilEnd([&line] {
+    tavik::LinuxPlatform linuxPlatform;
+    if (!linuxPlatform.Start()) return 1;
+    tavik::Platform& platform = linuxPlatform.Services();
 
-  auto state = std::make_unique<tavik::editor::EditorState>();
-  state->helpDirectory = HelpDirectory(linuxPlatform.Disk());
-  tavik::editor::EditorState& editor = *state;
-  tavik::editor::KeepTextOnFatalError(editor, platform);
-  linuxPlatform.TerminalFrontEnd().SetHangupHandler([&editor, &platform](int signal) {
-    tavik::editor::SaveRescueCopy(editor, platform);
-    platform.process.Exit(128 + signal);
+    auto state = std::make_unique<tavik::editor::EditorState>();
+    state->helpDirectory = HelpDirectory(linuxPlatform.Disk());
+    tavik::editor::EditorState& editor = *state;
+    tavik::editor::KeepTextOnFatalError(editor, platform);
+    linuxPlatform.TerminalFrontEnd().SetHangupHandler([&editor, &platform](int signal) {
+      tavik::editor::SaveRescueCopy(editor, platform);
+      platform.process.Exit(128 + signal);
+    });
+
+    // The name is typed on a Linux command line, in the locale's characters.
+    tavik::editor::StartEditor(editor, platform, linuxPlatform.Disk().PcNameOf(line.firstWord));
+    int code = tavik::editor::RunEditor(editor, platform);
+    platform.process.Exit(code);
   });
-
-  // The name is typed on a Linux command line, in the locale's characters.
-  tavik::editor::StartEditor(editor, platform, linuxPlatform.Disk().PcNameOf(line.firstWord));
-  int code = tavik::editor::RunEditor(editor, platform);
-  platform.process.Exit(code);
 }

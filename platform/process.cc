@@ -35,7 +35,6 @@ void Process::RuntimeError(int code, const char* operation, std::source_location
     RunExitSteps();
   }
   End(code, report);
-  std::abort();  // End never returns
 }
 
 }  // namespace tavik

@@ -1,21 +1,36 @@
-// How a program ends: the exit chain, the exit code and the run-time error report.
+// How a program ends: the exit chain, the exit code and the run-time error
+// report. The end is the same in the programs and in the tests: the exit
+// chain runs, then ProgramEnded is thrown and unwinds to the top, where the
+// program's runner (or a test) catches it.
 #pragma once
 
 #include <cstdlib>
 #include <functional>
 #include <source_location>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tavik {
 
+// Thrown once the exit chain has run: the exit code and the report line to
+// write after the terminal is restored (empty for none).
+struct ProgramEnded : std::runtime_error {
+  ProgramEnded(int exitCode, std::string errorReport)
+      : std::runtime_error("program ended with " + std::to_string(exitCode) + " " + errorReport),
+        code(exitCode),
+        report(std::move(errorReport)) {}
+  int code;
+  std::string report;
+};
+
 class Process {
  public:
-  virtual ~Process() = default;
-
   // Puts a step at the head of the exit chain; every end of the program, normal
   // or fatal, runs the steps from the head on before it ends.
-  void AddExitStepFirst(std::function<void()> step) { exitSteps_.insert(exitSteps_.begin(), std::move(step)); }
+  void AddExitStepFirst(std::function<void()> step) {
+    exitSteps_.insert(exitSteps_.begin(), std::move(step));
+  }
 
   // The exit code the program is ending with, while the exit steps run.
   int EndingCode() const { return endingCode_; }
@@ -29,7 +44,6 @@ class Process {
     endingCode_ = code;
     RunExitSteps();
     End(code, {});
-    std::abort();  // End never returns
   }
   // Ends the program with the exit code after a start-up refusal; `line` is
   // written as a line of its own once the terminal is restored.
@@ -37,7 +51,6 @@ class Process {
     endingCode_ = code;
     RunExitSteps();
     End(code, line);
-    std::abort();  // End never returns
   }
   // Ends the program after an unexpected input/output error: the report
   // "Runtime error N at PLACE" is written once the terminal is restored and N,
@@ -53,8 +66,11 @@ class Process {
       step();
     }
   }
-  // Ends the process; `report` (empty or one line) is written after the terminal is restored.
-  [[noreturn]] virtual void End(int code, const std::string& report) = 0;
+  // Leaves for the top of the program; `report` (empty or one line) is
+  // written there, after the terminal is restored.
+  [[noreturn]] static void End(int code, const std::string& report) {
+    throw ProgramEnded(code, report);
+  }
 
  private:
   std::vector<std::function<void()>> exitSteps_;

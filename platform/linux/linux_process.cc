@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace tavik {
 
-void LinuxProcess::End(int code, const std::string& report) {
+namespace {
+
+[[noreturn]] void EndProcess(int code, const std::string& report) {
   std::fflush(nullptr);
   if (!report.empty()) {
     std::string line = report + "\n";
@@ -20,9 +23,20 @@ void LinuxProcess::End(int code, const std::string& report) {
       done += static_cast<std::size_t>(wrote);
     }
   }
-  // The exit chain has done all the program's tidying; static objects are
-  // left alone, as the end may come from deep inside any operation.
+  // The program's objects are gone; static ones are left alone, as on any end.
   _exit(code);
+}
+
+}  // namespace
+
+void RunUntilEnd(const std::function<int()>& program) {
+  int code = 0;
+  try {
+    code = program();
+  } catch (const ProgramEnded& ended) {
+    EndProcess(ended.code, ended.report);
+  }
+  EndProcess(code, {});
 }
 
 }  // namespace tavik

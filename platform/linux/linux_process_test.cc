@@ -9,13 +9,15 @@ namespace tavik {
 namespace {
 
 void EndWith(bool fatal, int code) {
-  LinuxProcess process;
-  process.AddExitStepFirst([] {
-    ssize_t ignored = write(2, "terminal restored\n", 18);
-    (void)ignored;
+  RunUntilEnd([fatal, code]() -> int {
+    LinuxProcess process;
+    process.AddExitStepFirst([] {
+      ssize_t ignored = write(2, "terminal restored\n", 18);
+      (void)ignored;
+    });
+    if (fatal) process.RuntimeError(code, "SaveText");
+    process.Exit(code);
   });
-  if (fatal) process.RuntimeError(code, "SaveText");
-  process.Exit(code);
 }
 
 TEST(LinuxProcessDeathTest, EndsWithTheCodeAndTheReportAfterTheExitChain) {
