@@ -1,11 +1,13 @@
-// The model of a hosted program's screen: libvterm for the cells, the cursor
-// and the pen; a small parser of its own for the modes libvterm does not
-// tell and for where the stream stands.
+// The model of a hosted program's screen: libvterm's parser and terminal
+// state for the cursor, the pen and what each sequence does; the cells kept
+// here; a small parser of its own for the modes libvterm does not tell and
+// for where the stream stands.
 #include "platform/linux/child_screen.h"
 
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <set>
 #include <vector>
@@ -174,10 +176,132 @@ std::string Private(int mode, bool on) { return "\x1b[?" + std::to_string(mode) 
 
 }  // namespace
 
+// The cells of one screen (the normal or the alternate one). Rows are kept
+// through a table of row numbers, so that scrolling the whole width of the
+// screen, what a program writing line after line does all the time, moves
+// row numbers rather than every cell.
+class Grid {
+ public:
+  void Resize(int rows, int columns, const VTermScreenCell& blank) {
+    std::vector<VTermScreenCell> cells(static_cast<std::size_t>(rows * columns), blank);
+    for (int row = 0; row < std::min(rows, rows_); ++row) {
+      for (int column = 0; column < std::min(columns, columns_); ++column) {
+        cells[static_cast<std::size_t>(row * columns + column)] = Cell(row, column);
+      }
+    }
+    cells_ = std::move(cells);
+    rows_ = rows;
+    columns_ = columns;
+    order_.resize(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) order_[static_cast<std::size_t>(row)] = row;
+    erasedRow_.assign(static_cast<std::size_t>(rows), 0);
+    erasedAs_.assign(static_cast<std::size_t>(rows), blank);
+  }
+  // A cell to change: a row erased whole is filled in first.
+  VTermScreenCell& At(int row, int column) {
+    std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
+    if (erasedRow_[physical]) {
+      VTermScreenCell* first = &cells_[physical * static_cast<std::size_t>(columns_)];
+      std::fill(first, first + columns_, erasedAs_[physical]);
+      erasedRow_[physical] = 0;
+    }
+    return cells_[physical * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)];
+  }
+  const VTermScreenCell& Cell(int row, int column) const {
+    std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
+    if (erasedRow_[physical]) return erasedAs_[physical];
+    return cells_[physical * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)];
+  }
+  bool Inside(VTermPos pos) const {
+    return pos.row >= 0 && pos.row < rows_ && pos.col >= 0 && pos.col < columns_;
+  }
+  // An erased cell keeps only the colours of the pen that erased it.
+  static VTermScreenCell Blank(const VTermColor& fg, const VTermColor& bg) {
+    VTermScreenCell cell{};
+    cell.width = 1;
+    cell.fg = fg;
+    cell.bg = bg;
+    return cell;
+  }
+  void Erase(VTermRect rect, const VTermColor& fg, const VTermColor& bg) {
+    VTermScreenCell blank = Blank(fg, bg);
+    int from = std::max(rect.start_col, 0), to = std::min(rect.end_col, columns_);
+    if (from >= to) return;
+    for (int row = std::max(rect.start_row, 0); row < std::min(rect.end_row, rows_); ++row) {
+      if (from == 0 && to == columns_) {
+        // Rows erased whole, as each scroll leaves one, are filled when next written.
+        std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
+        erasedRow_[physical] = 1;
+        erasedAs_[physical] = blank;
+        continue;
+      }
+      VTermScreenCell* first = &At(row, from);
+      std::fill(first, first + (to - from), blank);
+    }
+  }
+  void Move(VTermRect dest, VTermRect src) {
+    int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
+    bool fullWidth = src.start_col == 0 && dest.start_col == 0 && width == columns_;
+    if (fullWidth) {
+      // Whole rows: their numbers move, the rows they leave are reused.
+      std::vector<int> moved(static_cast<std::size_t>(height));
+      for (int i = 0; i < height; ++i) {
+        moved[static_cast<std::size_t>(i)] = order_[static_cast<std::size_t>(src.start_row + i)];
+      }
+      std::vector<int> freed;
+      for (int row = src.start_row; row < src.end_row; ++row) {
+        bool inDest = row >= dest.start_row && row < dest.start_row + height;
+        if (!inDest) freed.push_back(order_[static_cast<std::size_t>(row)]);
+      }
+      std::vector<int> overwritten;
+      for (int row = dest.start_row; row < dest.start_row + height; ++row) {
+        bool inSrc = row >= src.start_row && row < src.end_row;
+        if (!inSrc) overwritten.push_back(order_[static_cast<std::size_t>(row)]);
+      }
+      for (int i = 0; i < height; ++i) {
+        order_[static_cast<std::size_t>(dest.start_row + i)] = moved[static_cast<std::size_t>(i)];
+      }
+      // The rows the source leaves take the cells the destination covered.
+      std::size_t next = 0;
+      for (int row = src.start_row; row < src.end_row; ++row) {
+        bool inDest = row >= dest.start_row && row < dest.start_row + height;
+        if (!inDest && next < overwritten.size()) {
+          order_[static_cast<std::size_t>(row)] = overwritten[next++];
+        }
+      }
+      return;
+    }
+    bool down = dest.start_row > src.start_row;
+    for (int i = 0; i < height; ++i) {
+      int k = down ? height - 1 - i : i;
+      VTermScreenCell* from = &At(src.start_row + k, src.start_col);
+      VTermScreenCell* to = &At(dest.start_row + k, dest.start_col);
+      std::memmove(to, from, static_cast<std::size_t>(width) * sizeof(VTermScreenCell));
+    }
+  }
+
+ private:
+  int rows_ = 0, columns_ = 0;
+  std::vector<VTermScreenCell> cells_;
+  std::vector<int> order_;          // the row of cells_ shown as each screen row
+  std::vector<uint8_t> erasedRow_;  // by row of cells_: erased whole, not yet filled
+  std::vector<VTermScreenCell> erasedAs_;
+};
+
 struct ChildScreen::State {
   VTerm* vterm = nullptr;
-  VTermScreen* screen = nullptr;
   VTermState* vtermState = nullptr;
+  std::array<Grid, 2> grids;  // the normal screen and the alternate one
+  bool alternate = false;
+  VTermScreenCell pen{};      // the attributes and colours characters are written in
+  Grid& Shown() { return grids[alternate ? 1 : 0]; }
+  // A cell erased in the terminal's own colours.
+  VTermScreenCell DefaultBlank() const {
+    VTermColor fg{}, bg{};
+    vterm_state_get_default_colors(vtermState, &fg, &bg);
+    return Grid::Blank(fg, bg);
+  }
+  const Grid& Shown() const { return grids[alternate ? 1 : 0]; }
 
   Modes modes;
   bool wrapPending = false;         // the cursor waits at the end of its row to wrap
@@ -192,12 +316,98 @@ struct ChildScreen::State {
   void EndCsi(char final);
   void PrivateMode(int mode, bool on);
   void SoftReset();
-  VTermScreenCell CellAt(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
-    return cell;
-  }
+  VTermScreenCell CellAt(int row, int column) const { return Shown().Cell(row, column); }
+  static const VTermStateCallbacks kCallbacks;
 };
+
+namespace {
+
+ChildScreen::State& StateOf(void* user) { return *static_cast<ChildScreen::State*>(user); }
+
+int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+  ChildScreen::State& s = StateOf(user);
+  Grid& grid = s.Shown();
+  if (!grid.Inside(pos)) return 1;
+  VTermScreenCell& cell = grid.At(pos.row, pos.col);
+  cell = s.pen;
+  int i = 0;
+  for (; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i] != 0; ++i) cell.chars[i] = info->chars[i];
+  if (i < VTERM_MAX_CHARS_PER_CELL) cell.chars[i] = 0;
+  cell.width = static_cast<char>(info->width);
+  for (int extra = 1; extra < info->width; ++extra) {
+    VTermPos right{pos.row, pos.col + extra};
+    if (!grid.Inside(right)) break;
+    VTermScreenCell& covered = grid.At(right.row, right.col);
+    covered = s.pen;
+    covered.chars[0] = 0xFFFFFFFF;  // the right half of a wide character
+    covered.chars[1] = 0;
+    covered.width = 1;
+  }
+  return 1;
+}
+
+int MoveRect(VTermRect dest, VTermRect src, void* user) {
+  StateOf(user).Shown().Move(dest, src);
+  return 1;
+}
+
+int Erase(VTermRect rect, int /*selective*/, void* user) {
+  ChildScreen::State& s = StateOf(user);
+  s.Shown().Erase(rect, s.pen.fg, s.pen.bg);
+  return 1;
+}
+
+int InitPen(void* user) {
+  ChildScreen::State& s = StateOf(user);
+  s.pen = VTermScreenCell{};
+  vterm_state_get_default_colors(s.vtermState, &s.pen.fg, &s.pen.bg);
+  return 1;
+}
+
+int SetPenAttr(VTermAttr attr, VTermValue* value, void* user) {
+  VTermScreenCell& pen = StateOf(user).pen;
+  switch (attr) {
+    case VTERM_ATTR_BOLD: pen.attrs.bold = value->boolean ? 1 : 0; break;
+    case VTERM_ATTR_UNDERLINE: pen.attrs.underline = static_cast<unsigned>(value->number) & 3; break;
+    case VTERM_ATTR_ITALIC: pen.attrs.italic = value->boolean ? 1 : 0; break;
+    case VTERM_ATTR_BLINK: pen.attrs.blink = value->boolean ? 1 : 0; break;
+    case VTERM_ATTR_REVERSE: pen.attrs.reverse = value->boolean ? 1 : 0; break;
+    case VTERM_ATTR_STRIKE: pen.attrs.strike = value->boolean ? 1 : 0; break;
+    case VTERM_ATTR_FONT: pen.attrs.font = static_cast<unsigned>(value->number) & 15; break;
+    case VTERM_ATTR_FOREGROUND: pen.fg = value->color; break;
+    case VTERM_ATTR_BACKGROUND: pen.bg = value->color; break;
+    default: break;
+  }
+  return 1;
+}
+
+int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+  ChildScreen::State& s = StateOf(user);
+  if (prop == VTERM_PROP_ALTSCREEN) {
+    bool alternate = value->boolean != 0;
+    if (alternate && !s.alternate) {
+      int rows = 0, columns = 0;
+      vterm_get_size(s.vterm, &rows, &columns);
+      s.grids[1].Erase({0, rows, 0, columns}, s.pen.fg, s.pen.bg);
+    }
+    s.alternate = alternate;
+  }
+  return 1;
+}
+
+int ResizeGrids(int rows, int columns, VTermPos* /*delta*/, void* user) {
+  ChildScreen::State& s = StateOf(user);
+  for (Grid& grid : s.grids) grid.Resize(rows, columns, s.DefaultBlank());
+  return 1;
+}
+
+int Ignore(void*) { return 1; }
+
+}  // namespace
+
+const VTermStateCallbacks ChildScreen::State::kCallbacks = {
+    PutGlyph, nullptr, nullptr, MoveRect, Erase, InitPen, SetPenAttr, SetTermProp,
+    Ignore,   ResizeGrids,  nullptr};
 
 void ChildScreen::State::SoftReset() {
   modes.cursorKeys = modes.keypad = modes.origin = modes.insert = false;
@@ -413,10 +623,10 @@ ChildScreen::ChildScreen(int rows, int columns) : state_(std::make_unique<State>
   State& s = *state_;
   s.vterm = vterm_new(rows, columns);
   vterm_set_utf8(s.vterm, 1);
-  s.screen = vterm_obtain_screen(s.vterm);
-  vterm_screen_enable_altscreen(s.screen, 1);
-  vterm_screen_reset(s.screen, 1);
   s.vtermState = vterm_obtain_state(s.vterm);
+  for (Grid& grid : s.grids) grid.Resize(rows, columns, s.DefaultBlank());
+  vterm_state_set_callbacks(s.vtermState, &State::kCallbacks, &s);
+  vterm_state_reset(s.vtermState, 1);
   // What the model would answer the program is dropped: the real terminal answers.
   vterm_output_set_callback(
       s.vterm, [](const char*, size_t, void*) {}, nullptr);
@@ -514,7 +724,7 @@ void ChildScreen::FillVideoMemory(PcMemory& memory) const {
             int index = fg.indexed.idx;
             foreground = static_cast<uint8_t>(kAnsiToPc[static_cast<std::size_t>(index & 7)] | (index & 8));
           } else {
-            vterm_screen_convert_color_to_rgb(s.screen, &fg);
+            vterm_state_convert_color_to_rgb(s.vtermState, &fg);
             foreground = NearestPcColour({fg.rgb.red, fg.rgb.green, fg.rgb.blue}, 16);
           }
         }
@@ -522,7 +732,7 @@ void ChildScreen::FillVideoMemory(PcMemory& memory) const {
           if (VTERM_COLOR_IS_INDEXED(&bg) && bg.indexed.idx < 16) {
             background = kAnsiToPc[static_cast<std::size_t>(bg.indexed.idx & 7)];
           } else {
-            vterm_screen_convert_color_to_rgb(s.screen, &bg);
+            vterm_state_convert_color_to_rgb(s.vtermState, &bg);
             background = NearestPcColour({bg.rgb.red, bg.rgb.green, bg.rgb.blue}, 8);
           }
         }

@@ -51,8 +51,11 @@ class ChildScreen {
   // cursor (place, visibility, shape) and the pen, as the program left them.
   std::string Restore(int rows) const;
 
- private:
+  // The model's own record (defined where it is kept), public so that
+  // libvterm's callbacks there can reach it.
   struct State;
+
+ private:
   std::unique_ptr<State> state_;
 };
 

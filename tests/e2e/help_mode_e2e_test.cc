@@ -145,8 +145,8 @@ TEST_F(HelpModeE2e, ThePopupOverViOnTheAlternateScreen) {
   Start();
   Run("vi -u NONE -N plain.txt");
   ASSERT_TRUE(session->WaitForText("\"plain.txt\""));
-  session->SendKeys({"Down", "Down"});
   EXPECT_TRUE(PopUpAndClose());
+  session->SendKeys({"Down", "Down"});
   session->SendText("x");  // deletes the first character of line 3
   EXPECT_TRUE(session->WaitForRow(3, "lain line 3"));
   session->SendText(":q!");
