@@ -17,6 +17,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/tmux_session.h"
 
@@ -85,6 +86,15 @@ class HelpModeE2e : public ::testing::Test {
     session->SendKeys({"Enter"});
   }
 
+  ::testing::AssertionResult WaitForCursorColumn(int column) {
+    for (int tries = 0; tries < 500; ++tries) {
+      if (session->CursorState().column == column) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return ::testing::AssertionFailure() << "the cursor stayed in column "
+                                         << session->CursorState().column;
+  }
+
   // Alt-N, then Esc at the top menu: true when the screen with its colours
   // came back exactly as it was.
   ::testing::AssertionResult PopUpAndClose() {
@@ -123,7 +133,7 @@ TEST_F(HelpModeE2e, TheShellRunsUnderTheBannerAndEndsTheHost) {
 TEST_F(HelpModeE2e, ThePopupOverAPromptLeavesItAsItWas) {
   Start();
   Run("printf '\\033[31mred\\033[0m and plain\\n'");
-  ASSERT_TRUE(session->WaitForText("red and plain"));
+  ASSERT_TRUE(session->WaitForText("red and plain\nhelp$"));  // and the next prompt
   EXPECT_TRUE(PopUpAndClose());
   Run("echo still here");
   EXPECT_TRUE(session->WaitForText("\nstill here"));
@@ -173,8 +183,11 @@ TEST_F(HelpModeE2e, TopComesBackAndGoesOnUpdating) {
 TEST_F(HelpModeE2e, TheWordUnderTheCursorOpensItsHelpScreen) {
   Start();
   session->SendText("lpr printing.txt");
-  for (int i = 0; i < 8; ++i) session->SendKeys({"Left"});  // on "printing"
+  for (int i = 0; i < 8; ++i) session->SendKeys({"Left"});
+  // The shell has moved its cursor onto "printing" before the hotkey comes.
   ASSERT_TRUE(session->WaitForText("lpr printing.txt"));
+  std::string line = session->Row(session->CursorState().row);
+  ASSERT_TRUE(WaitForCursorColumn(static_cast<int>(line.find("printing.txt")) + 5));
   std::string before = session->ScreenWithColours();
   session->SendKeys({"M-n"});
   ASSERT_TRUE(session->WaitForText("How to print: the printing help screen"));
@@ -231,7 +244,7 @@ TEST_F(HelpModeE2e, ASecondCopyIsRefusedAndTavikMRunsInside) {
 TEST_F(HelpModeE2e, AltXUnloadsThenTheKeyPassesAndANewCopyLoads) {
   Start();
   Run("clear; echo before the pop-up");
-  ASSERT_TRUE(session->WaitForRow(1, "before the pop-up"));
+  ASSERT_TRUE(session->WaitForText("before the pop-up\nhelp$"));
   std::string before = session->ScreenWithColours();
   std::string socket = dir.Path() + "/tavik-" + std::to_string(session->ProgramPid()) + ".sock";
   EXPECT_TRUE(std::filesystem::exists(socket));
