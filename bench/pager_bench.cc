@@ -313,7 +313,8 @@ int main(int argc, char** argv) {
   bool haveLess = OnPath("less"), haveNano = OnPath("nano");
   if (!haveLess) std::printf("less is not on the PATH: its column stays empty\n");
 
-  std::string work = std::filesystem::temp_directory_path() / ("pager-bench-" + std::to_string(getpid()));
+  std::string work =
+      std::filesystem::temp_directory_path() / ("pager-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(work);
   struct Cleanup {
     std::string path;
@@ -395,7 +396,8 @@ int main(int argc, char** argv) {
       startTavik(s);
       s.Settle(50);
       double before = s.CpuMs();
-      if (auto t = s.Time("\x06LASTWORD\r", [&] { return s.RowStarts(24, Number(kLines)); })) wall.ours = *t;
+      if (auto t = s.Time("\x06LASTWORD\r", [&] { return s.RowStarts(24, Number(kLines)); }))
+        wall.ours = *t;
       cpu.ours = s.CpuMs() - before;
     }
     if (haveLess) {

@@ -461,15 +461,16 @@ void Frame::ScrollRows(const Scroll& scroll) {
   }
   const auto width = static_cast<std::size_t>(screen_.columns);
   auto moveRow = [&](int to, int from) {
-    std::size_t t = static_cast<std::size_t>(to - 1) * width, f = static_cast<std::size_t>(from - 1) * width;
+    std::size_t t = static_cast<std::size_t>(to - 1) * width;
+    std::size_t f = static_cast<std::size_t>(from - 1) * width;
     std::copy_n(terminal_.cells.begin() + static_cast<std::ptrdiff_t>(f), width,
                 terminal_.cells.begin() + static_cast<std::ptrdiff_t>(t));
     std::copy_n(terminal_.cellKnown.begin() + static_cast<std::ptrdiff_t>(f), width,
                 terminal_.cellKnown.begin() + static_cast<std::ptrdiff_t>(t));
   };
   auto forgetRow = [&](int row) {
-    std::fill_n(terminal_.cellKnown.begin() + static_cast<std::ptrdiff_t>((row - 1) * screen_.columns),
-                width, 0);
+    auto first = static_cast<std::ptrdiff_t>((row - 1) * screen_.columns);
+    std::fill_n(terminal_.cellKnown.begin() + first, width, 0);
   };
   if (scroll.by > 0) {
     for (int row = scroll.top; row <= scroll.bottom - count; ++row) moveRow(row, row + count);

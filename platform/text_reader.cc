@@ -12,7 +12,9 @@ constexpr uint8_t kStopBytes[3] = {'\r', '\n', 0x1A};
 }  // namespace
 
 TextReader::TextReader(Files& files, Process& process)
-    : files_(files), process_(process), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize)) {}
+    : files_(files),
+      process_(process),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize)) {}
 
 void TextReader::Attach(FileHandle handle) {
   Attach(handle, TextEncoding::kCp437);
@@ -104,7 +106,8 @@ bool TextReader::Fill() {
 bool TextReader::ReadMore() {
   if (endOfFile_ || !attached_) return false;
   std::size_t count = 0;
-  std::size_t size = std::min(kBlockSize - filled_, filled_ < readSize_ ? readSize_ - filled_ : readSize_);
+  std::size_t size =
+      std::min(kBlockSize - filled_, filled_ < readSize_ ? readSize_ - filled_ : readSize_);
   int error = files_.Read(handle_, std::span(buffer_.get() + filled_, size), count);
   if (error != 0) process_.RuntimeError(error, "ReadLine");
   if (count == 0) {
@@ -190,7 +193,8 @@ std::string_view TextReader::ReadLineView(std::size_t cut) {
     Hold(position_, stop, cutBytes);
     line = held_;
   } else {
-    line = std::string_view(reinterpret_cast<const char*>(buffer_.get()) + position_, stop - position_);
+    line = std::string_view(reinterpret_cast<const char*>(buffer_.get()) + position_,
+                            stop - position_);
   }
   if (stop == filled_) {
     position_ = filled_;  // the text ends without a line end

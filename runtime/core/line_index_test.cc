@@ -15,9 +15,8 @@ TEST(LineIndex, GivesTheNearestKnownLineAtOrBefore) {
   struct Case {
     int line;
     LineIndex::Mark nearest;
-  } cases[] = {{1, {1, 0}},       {16, {1, 0}},         {17, {17, 1600}},
-               {40, {33, 3200}},  {193, {193, 19200}},  {5000, {193, 19200}},
-               {-3, {1, 0}}};
+  } cases[] = {{1, {1, 0}},         {16, {1, 0}},         {17, {17, 1600}}, {40, {33, 3200}},
+               {193, {193, 19200}}, {5000, {193, 19200}}, {-3, {1, 0}}};
   for (const Case& c : cases) EXPECT_EQ(index.Nearest(c.line), c.nearest) << c.line;
   index.Clear();
   EXPECT_EQ(index.Nearest(100), (LineIndex::Mark{1, 0}));

@@ -265,7 +265,8 @@ std::size_t FindCaseBlind(std::string_view line, std::string_view key) {
   for (std::size_t i = 0; i + key.size() <= line.size(); ++i) {
     if (UpperCase(static_cast<uint8_t>(line[i])) != first) continue;
     std::size_t j = 1;
-    while (j < key.size() && UpperCase(static_cast<uint8_t>(line[i + j])) == static_cast<uint8_t>(key[j]))
+    while (j < key.size() &&
+           UpperCase(static_cast<uint8_t>(line[i + j])) == static_cast<uint8_t>(key[j]))
       ++j;
     if (j == key.size()) return i;
   }
@@ -306,7 +307,8 @@ void SearchOn(RuntimeState& state, Platform& platform) {
   // writing at the cursor would wrap and scroll the text area.
   UseReverseColours(state, platform);
   screen.WriteDirect(state.windowBottom - 1, state.windowLeft + static_cast<int>(found),
-                     trail.LastDrawn().substr(found, state.searchWord.Length()), screen.Attribute());
+                     trail.LastDrawn().substr(found, state.searchWord.Length()),
+                     screen.Attribute());
   UseMenuColours(state, platform);
   screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
 }
