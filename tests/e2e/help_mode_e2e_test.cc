@@ -286,6 +286,26 @@ TEST_F(HelpModeE2e, OutputWrittenDuringThePopupFollowsItWholeAndInOrder) {
   EXPECT_NE(all.find(expected), std::string::npos) << all.substr(0, 2000);
 }
 
+TEST_F(HelpModeE2e, AFatalErrorInThePopupLeavesTheShellAndIsToldAgainAtTheEnd) {
+  WriteHelpMenu("USER-LOG\r\n");
+  std::filesystem::create_directory(dir.Path() + "/TAVIK.LOG");  // the log cannot be written
+  Start();
+  Run("clear; echo working");
+  ASSERT_TRUE(session->WaitForText("working\nhelp$"));
+  std::string before = session->ScreenWithColours();
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText("Runtime error"));
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(session->WaitForTextGone("Runtime error"));
+  EXPECT_EQ(session->ScreenWithColours(), before);
+  // The copy is gone: the hotkey reaches the shell, which still works.
+  Run("echo still working");
+  ASSERT_TRUE(session->WaitForText("\nstill working"));
+  Run("exit 3");
+  EXPECT_EQ(session->WaitForExit(), 3);
+  EXPECT_TRUE(session->WaitForText("Runtime error"));
+}
+
 TEST_F(HelpModeE2e, AResizeReachesTheShellAtOnceOrAfterThePopup) {
   Start();
   session->Resize(100, 30);

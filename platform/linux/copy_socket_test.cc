@@ -1,0 +1,173 @@
+// The copy chain across processes: a copy answering on its socket, a program
+// of the shell finding it through the variable its host set, a chain of two
+// sockets, and peers of another user turned away.
+#include "platform/linux/copy_socket.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/linux/linux_machine.h"
+#include "platform/testing/scoped_variable.h"
+
+namespace tavik {
+namespace {
+
+struct CopySocketTest : ::testing::Test {
+  CopySocketTest() {
+    char pattern[] = "/tmp/tavik-copy-test-XXXXXX";
+    directory = mkdtemp(pattern);
+  }
+  ~CopySocketTest() override { std::filesystem::remove_all(directory); }
+  std::string directory;
+};
+
+// A copy registered in `machine` as the runtime does it: a record whose name
+// is `name`, answering the identification call on int 16h.
+void RegisterIn(LinuxMachine& machine, const std::string& name) {
+  FarAddress text = machine.ReserveData(static_cast<uint16_t>(name.size() + 1));
+  machine.WriteByte(text, static_cast<uint8_t>(name.size()));
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    machine.WriteByte(text.Plus(static_cast<int>(i + 1)), static_cast<uint8_t>(name[i]));
+  }
+  FarAddress record = machine.ReserveData(18);
+  Registers ask;
+  ask.ax = 0xF0F0;
+  machine.Interrupt(0x16, ask);
+  FarAddress previous = ask.ax == 0x0F0F ? FarAddress{ask.es, ask.di} : kNil;
+  machine.WriteFar(record, text);
+  machine.WriteWord(record.Plus(4), 0x0400);
+  machine.WriteFar(record.Plus(6), {0x1000, 0x0010});
+  machine.WriteFar(record.Plus(10), previous);
+  machine.WriteFar(record.Plus(14), kNil);
+  FarAddress old = machine.GetVector(0x16);
+  machine.SetVector(0x16, machine.PlaceHandler([&machine, record, old](Registers& registers) {
+    if (registers.ax != 0xF0F0) return machine.CallHandler(old, registers);
+    registers.ax = 0x0F0F;
+    registers.es = record.segment;
+    registers.di = record.offset;
+  }));
+}
+
+// The name of the copy the identification call finds in `machine`, and the
+// one registered before it; empty when none answers.
+std::pair<std::string, std::string> Identify(LinuxMachine& machine) {
+  Registers ask;
+  ask.ax = 0xF0F0;
+  machine.Interrupt(0x16, ask);
+  if (ask.ax != 0x0F0F) return {};
+  auto nameAt = [&machine](FarAddress record) {
+    std::string name;
+    if (record.IsNil()) return name;
+    FarAddress text = machine.ReadFar(record);
+    for (int i = 1; i <= machine.ReadByte(text); ++i) name += static_cast<char>(machine.ReadByte(text.Plus(i)));
+    return name;
+  };
+  FarAddress record{ask.es, ask.di};
+  return {nameAt(record), nameAt(machine.ReadFar(record.Plus(10)))};
+}
+
+TEST_F(CopySocketTest, AProgramOfTheShellFindsTheCopyAndItsPredecessor) {
+  PcMemory memoryA, memoryB, memoryC;
+  InitPcMemory(memoryA, false);
+  InitPcMemory(memoryB, false);
+  InitPcMemory(memoryC, false);
+  LinuxMachine outer(memoryA), inner(memoryB), program(memoryC);
+  std::string outerPath = directory + "/outer.sock", innerPath = directory + "/inner.sock";
+  CopySocket outerSocket, innerSocket;
+  ASSERT_TRUE(outerSocket.Listen(outerPath));
+  ASSERT_TRUE(innerSocket.Listen(innerPath));
+  struct stat info {};
+  ASSERT_EQ(stat(outerPath.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // Each answers with what its machine answers; a copy there is served in a
+  // child process, since asking waits for the answer.
+  auto serveOnce = [](CopySocket& socket, LinuxMachine& machine) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (int i = 0; i < 200; ++i) {
+        socket.Serve([&machine] { return machine.AnswerIdentification(); });
+        usleep(5000);
+      }
+      _exit(0);
+    }
+    return pid;
+  };
+  {
+    ScopedVariable noCopy(kCopySocketVariable, nullptr);
+    RegisterIn(outer, "TOOLS");
+  }
+  pid_t outerServer = serveOnce(outerSocket, outer);
+  {
+    // The inner copy was started in the outer one's shell.
+    ScopedVariable shell(kCopySocketVariable, outerPath.c_str());
+    RegisterIn(inner, "HELP");
+    EXPECT_EQ(Identify(inner), (std::pair<std::string, std::string>{"HELP", "TOOLS"}));
+  }
+  pid_t innerServer = serveOnce(innerSocket, inner);
+  {
+    ScopedVariable shell(kCopySocketVariable, innerPath.c_str());
+    EXPECT_EQ(Identify(program), (std::pair<std::string, std::string>{"HELP", "TOOLS"}));
+  }
+  {
+    ScopedVariable gone(kCopySocketVariable, (directory + "/none.sock").c_str());
+    EXPECT_EQ(Identify(program), (std::pair<std::string, std::string>{}));
+  }
+  for (pid_t pid : {outerServer, innerServer}) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  outerSocket.Close();
+  EXPECT_FALSE(std::filesystem::exists(outerPath));
+}
+
+TEST_F(CopySocketTest, APeerOfAnotherUserGetsNoAnswer) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to ask as another user";
+  std::string path = directory + "/copy.sock";
+  CopySocket socket;
+  ASSERT_TRUE(socket.Listen(path));
+  chmod(directory.c_str(), 0755);
+  chmod(path.c_str(), 0666);  // only the peer check stands in the way now
+  CopyAnswer answer{"HELP", 0x0400, {0x1000, 0x10}, ""};
+  auto askAs = [&](uid_t uid) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (uid != 0 && setuid(uid) != 0) _exit(3);
+      _exit(AskCopy(path) ? 0 : 1);
+    }
+    int status = 0;
+    for (int i = 0; i < 400; ++i) {
+      socket.Serve([&] { return std::optional<CopyAnswer>(answer); });
+      if (waitpid(pid, &status, WNOHANG) == pid) return WEXITSTATUS(status);
+      usleep(5000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  };
+  EXPECT_EQ(askAs(0), 0);
+  EXPECT_EQ(askAs(65534), 1);
+}
+
+TEST_F(CopySocketTest, ThePathIsInAPrivateDirectory) {
+  {
+    ScopedVariable runtime("XDG_RUNTIME_DIR", directory.c_str());
+    chmod(directory.c_str(), 0700);
+    EXPECT_EQ(NewCopySocketPath(), directory + "/tavik-" + std::to_string(getpid()) + ".sock");
+  }
+  {
+    // A runtime directory others may enter is not used.
+    chmod(directory.c_str(), 0755);
+    ScopedVariable runtime("XDG_RUNTIME_DIR", directory.c_str());
+    std::string path = NewCopySocketPath();
+    EXPECT_EQ(path.rfind("/tmp/tavik-" + std::to_string(geteuid()) + "/", 0), 0u) << path;
+  }
+}
+
+}  // namespace
+}  // namespace tavik
