@@ -9,6 +9,7 @@
 
 #include "editor/commands/key_translation.h"
 #include "editor/core/edit_loop.h"
+#include "editor/core/editor_keys.h"
 #include "editor/core/editor_screen.h"
 #include "editor/core/text_buffer.h"
 #include "platform/text_reader.h"
@@ -215,10 +216,9 @@ void WriteBlock(EditorState& state, Platform& platform) {
   if (files.Open(name, OpenMode::kRead, handle) == 0) {
     files.Close(handle);
     ShowStatus(state, platform, name + " already exists -- overwrite it? ");
-    AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
     // After N nothing is written and editing goes on, whatever key ended
     // the name.
-    if (state.lastKey != 'Y') return;
+    if (AskChoice(state, platform, {'Y', 'N'}) != 'Y') return;
   }
   // The old file stays whole until the new one is complete. A name that
   // cannot be made (a mistyped directory, a file the user may not write) is

@@ -3,10 +3,13 @@
 // editors; some function keys run their command here at once.
 #include "editor/commands/key_translation.h"
 
+#include <algorithm>
+
 #include "editor/commands/graphics.h"
 #include "editor/commands/help_screen.h"
 #include "editor/commands/print_and_dos.h"
 #include "editor/commands/wrap.h"
+#include "editor/core/editor_keys.h"
 #include "editor/core/editor_screen.h"
 
 namespace tavik::editor {
@@ -31,12 +34,23 @@ struct KeyMapping {
   bool repeat;  // Ctrl-PgUp and Ctrl-PgDn type the last character again
 };
 constexpr KeyMapping kMappings[] = {
-    {scan::kUp, 5, false},           {scan::kDown, 24, false},     {scan::kLeft, 19, false},
-    {scan::kRight, 4, false},        {scan::kPageUp, 18, false},   {scan::kPageDown, 3, false},
-    {scan::kCtrlLeft, 1, false},     {scan::kCtrlRight, 6, false}, {scan::kCtrlPageUp, 5, true},
-    {scan::kCtrlPageDown, 24, true}, {scan::kDelete, 253, false},  {scan::kF3, 2, false},
-    {scan::kF5, 29, false},          {scan::kF6, 22, false},       {scan::kF7, 20, false},
-    {scan::kF9, 25, false},          {scan::kAltF4, 11, false},
+    {scan::kUp, key::kUp, false},
+    {scan::kDown, key::kDown, false},
+    {scan::kLeft, key::kLeft, false},
+    {scan::kRight, key::kRight, false},
+    {scan::kPageUp, key::kPageUp, false},
+    {scan::kPageDown, key::kPageDown, false},
+    {scan::kCtrlLeft, key::kWordLeft, false},
+    {scan::kCtrlRight, key::kWordRight, false},
+    {scan::kCtrlPageUp, key::kUp, true},
+    {scan::kCtrlPageDown, key::kDown, true},
+    {scan::kDelete, key::kDelete, false},
+    {scan::kF3, key::kReflow, false},
+    {scan::kF5, key::kDisplayFile, false},
+    {scan::kF6, key::kSaveKey, false},
+    {scan::kF7, key::kDeleteWord, false},
+    {scan::kF9, key::kEraseLine, false},
+    {scan::kAltF4, key::kBlock, false},
 };
 
 // The code of an extended key, from its second byte.
@@ -50,43 +64,43 @@ void TranslateExtended(EditorState& state, Platform& platform, uint8_t scanCode)
   bool fileOpen = !state.fileName.Empty();
   switch (scanCode) {
     case scan::kCtrlEnd:
-      state.lastKey = 17;
+      state.lastKey = key::kFindMenu;
       // The find menu is reached only while a file is edited; a request made
       // at the file prompt would otherwise act on the next file.
       if (fileOpen) state.findRequest = FindChoice::kEraseToEnd;
       return;
     case scan::kF2:
-      state.lastKey = 17;
+      state.lastKey = key::kFindMenu;
       if (fileOpen) state.findRequest = FindChoice::kFind;
       return;
     case scan::kInsert:
       state.insertMode = !state.insertMode;
-      state.lastKey = 0;
+      state.lastKey = key::kNone;
       StepBack(state);
       return;
     case scan::kF1:
     case scan::kAltF1:
-      state.lastKey = 0;
+      state.lastKey = key::kNone;
       RunInPlace(state, platform, ShowHelpFile);
-      state.lastKey = 0;
+      state.lastKey = key::kNone;
       return;
     case scan::kF4:
-      state.lastKey = 0;
+      state.lastKey = key::kNone;
       RunInPlace(state, platform, SetLineWidth);
-      if (state.lastKey != 27 && state.lastKey != 28) state.lastKey = 0;
+      if (state.lastKey != key::kEsc && state.lastKey != key::kSave) state.lastKey = key::kNone;
       return;
     case scan::kF10:
-      state.lastKey = 0;
+      state.lastKey = key::kNone;
       if (fileOpen) RunInPlace(state, platform, PrintText);
-      state.lastKey = 0;
+      state.lastKey = key::kNone;
       return;
     case scan::kAltD:
-      state.lastKey = 0;
+      state.lastKey = key::kNone;
       RunInPlace(state, platform, RunDosCommand);
-      state.lastKey = 0;
+      state.lastKey = key::kNone;
       return;
     default:
-      state.lastKey = 0;
+      state.lastKey = key::kNone;
       StepBack(state);
       return;
   }
@@ -96,18 +110,18 @@ void TranslateExtended(EditorState& state, Platform& platform, uint8_t scanCode)
 
 void TranslateKey(EditorState& state, Platform& platform) {
   if (state.graphicsMode) state.lastKey = GraphicsCharacter(state.lastKey);
-  if (state.lastKey == 23) {
+  if (state.lastKey == key::kWrap) {
     state.wrapMode = !state.wrapMode;
     CursorState cursor = platform.screen.SaveCursor();
     ShowStatusLine(state, platform);
     platform.screen.RestoreCursor(cursor);
-    state.lastKey = 0;
+    state.lastKey = key::kNone;
     StepBack(state);
     return;
   }
-  if (state.lastKey == 7) {
+  if (state.lastKey == key::kGraphics) {
     state.graphicsMode = !state.graphicsMode;
-    state.lastKey = 0;
+    state.lastKey = key::kNone;
     StepBack(state);
     return;
   }
@@ -117,8 +131,8 @@ void TranslateKey(EditorState& state, Platform& platform) {
   }
 }
 
-void AskChoice(EditorState& state, Platform& platform, uint8_t a, uint8_t b, uint8_t c, uint8_t d,
-               uint8_t e) {
+uint8_t AskChoice(EditorState& state, Platform& platform, std::initializer_list<uint8_t> answers) {
+  bool endsOnNone = answers.size() < 5;
   bool graphics = state.graphicsMode;
   state.graphicsMode = false;
   for (;;) {
@@ -137,15 +151,18 @@ void AskChoice(EditorState& state, Platform& platform, uint8_t a, uint8_t b, uin
           screen.WindowTop() + screen.WhereY() - 1, screen.WindowLeft() + screen.WhereX() - 1,
           std::string_view(reinterpret_cast<const char*>(&state.lastKey), 1), screen.Attribute());
     }
-    if (state.lastKey == 22) {
-      state.lastKey = 28;
-    } else if (state.lastKey == 16) {
+    if (state.lastKey == key::kSaveKey) {
+      state.lastKey = key::kSave;
+    } else if (state.lastKey == key::kLiteral) {
       TogglePrinterEcho(state, platform);
     }
-    uint8_t key = state.lastKey;
-    if (key == a || key == b || key == c || key == d || key == e) break;
+    uint8_t chosen = state.lastKey;
+    if ((endsOnNone && chosen == key::kNone) ||
+        std::find(answers.begin(), answers.end(), chosen) != answers.end())
+      break;
   }
   state.graphicsMode = graphics;
+  return state.lastKey;
 }
 
 }  // namespace tavik::editor

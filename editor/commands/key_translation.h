@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "editor/core/editor_state.h"
 #include "platform/platform.h"
@@ -9,8 +10,11 @@
 namespace tavik::editor {
 
 void TranslateKey(EditorState& state, Platform& platform);
-// Waits until a key translates to one of the five values (0 = place not needed).
-void AskChoice(EditorState& state, Platform& platform, uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e);
+// Waits until a key translates to one of the answers (at most five) and
+// returns it (also left in `lastKey`). A question of fewer than five answers
+// also ends on a key that translates to nothing (key::kNone), as the classic
+// prompt filled its unused places with 0.
+uint8_t AskChoice(EditorState& state, Platform& platform, std::initializer_list<uint8_t> answers);
 // One off `column`, not below 0.
 inline void StepBack(EditorState& state) {
   if (state.column > 0) --state.column;

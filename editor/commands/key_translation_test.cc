@@ -143,24 +143,23 @@ TEST_F(KeyTranslationTest, GraphicsModeDrawsADoubleFrame) {
 
 class AskChoiceTest : public EditorTest {
  protected:
-  uint8_t Ask(uint8_t a, uint8_t b, uint8_t c = 0, uint8_t d = 0, uint8_t e = 0) {
+  uint8_t Ask(std::initializer_list<uint8_t> answers) {
     platform.screen.GotoXY(40, 25);
-    AskChoice(state, platform, a, b, c, d, e);
-    return state.lastKey;
+    return AskChoice(state, platform, answers);
   }
 };
 
 TEST_F(AskChoiceTest, AnswersAndTheirEcho) {
   // Other keys are passed over; a lower-case y answers Y and stays shown.
   Keys().Type("qy");
-  EXPECT_EQ(Ask('Y', 'N'), 'Y');
+  EXPECT_EQ(Ask({'Y', 'N'}), 'Y');
   EXPECT_EQ(test.memory.CharacterAt(25, 40), 'Y');
   EXPECT_EQ(CursorColumn(), 40);
 
   // Graphics mode does not touch the answer, and is back on afterwards.
   state.graphicsMode = true;
   Keys().Type("n");
-  EXPECT_EQ(Ask('Y', 'N'), 'N');
+  EXPECT_EQ(Ask({'Y', 'N'}), 'N');
   EXPECT_TRUE(state.graphicsMode);
   state.graphicsMode = false;
 
@@ -169,26 +168,26 @@ TEST_F(AskChoiceTest, AnswersAndTheirEcho) {
   for (bool graphics : {false, true}) {
     state.graphicsMode = graphics;
     Keys().Key(7).Type("y");
-    EXPECT_EQ(Ask('Y', 'N', 13, 28, 27), 'Y') << graphics;
+    EXPECT_EQ(Ask({'Y', 'N', 13, 28, 27}), 'Y') << graphics;
     EXPECT_EQ(state.graphicsMode, graphics);
   }
   state.graphicsMode = false;
 
   // A key translated to 0 ends a question with fewer than five answers.
   Keys().Extended(scan::kHome);
-  EXPECT_EQ(Ask('Y', 'N'), 0);
+  EXPECT_EQ(Ask({'Y', 'N'}), 0);
 
   // F6 and Ctrl-V give 28.
   Keys().Extended(scan::kF6);
-  EXPECT_EQ(Ask(13, 28, 27), 28);
+  EXPECT_EQ(Ask({13, 28, 27}), 28);
   Keys().Key(22);
-  EXPECT_EQ(Ask(13, 28, 27), 28);
+  EXPECT_EQ(Ask({13, 28, 27}), 28);
 }
 
 TEST_F(AskChoiceTest, CtrlPTogglesThePrinterEcho) {
   Keys().Key(16).Type("Y");
   platform.screen.GotoXY(40, 25);
-  AskChoice(state, watched, 'Y', 'N', 1, 2, 3);
+  AskChoice(state, watched, {'Y', 'N', 1, 2, 3});
   EXPECT_EQ(state.lastKey, 'Y');
   EXPECT_EQ(watchingClock.shown, std::vector<std::string>{std::string(39, ' ') + "  prntON"});
   EXPECT_TRUE(state.printerEcho);
@@ -200,7 +199,7 @@ TEST_F(AskChoiceTest, CtrlPTogglesThePrinterEcho) {
 
   Keys().Key(16).Type("N");
   platform.screen.GotoXY(40, 25);
-  AskChoice(state, watched, 'Y', 'N', 1, 2, 3);
+  AskChoice(state, watched, {'Y', 'N', 1, 2, 3});
   EXPECT_EQ(state.lastKey, 'N');
   EXPECT_FALSE(state.printerEcho);
   EXPECT_EQ(watchingClock.shown.back(), std::string(39, ' ') + " prntOFF");
@@ -208,7 +207,7 @@ TEST_F(AskChoiceTest, CtrlPTogglesThePrinterEcho) {
 
 TEST_F(AskChoiceTest, FunctionKeysStillActInsideAQuestion) {
   Keys().Extended(scan::kAltD).Type("dir\r").Key(27).Type("Y");
-  EXPECT_EQ(Ask('Y', 'N', 1, 2, 3), 'Y');
+  EXPECT_EQ(Ask({'Y', 'N', 1, 2, 3}), 'Y');
   EXPECT_EQ(test.interpreter->Runs().size(), 1u);
 }
 

@@ -7,6 +7,7 @@
 
 #include "editor/commands/key_translation.h"
 #include "editor/core/edit_loop.h"
+#include "editor/core/editor_keys.h"
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_text.h"
 #include "editor/core/text_buffer.h"
@@ -105,8 +106,7 @@ void PrintText(EditorState& state, Platform& platform) {
   CursorState cursor = platform.screen.SaveCursor();
   ShowStatus(state, platform,
              "You want to print " + state.fileName.Str() + ", beginning with current line? ");
-  AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
-  if (state.lastKey == 'Y') {
+  if (AskChoice(state, platform, {'Y', 'N'}) == 'Y') {
     int last = LastTextLine(state, state.currentLine);
     if (last != 0) PrintLines(state, platform, last);
   }

@@ -12,6 +12,7 @@
 #include "editor/commands/help_screen.h"
 #include "editor/commands/key_translation.h"
 #include "editor/commands/wrap.h"
+#include "editor/core/editor_keys.h"
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_text.h"
 #include "editor/core/moves.h"
@@ -22,8 +23,6 @@
 namespace tavik::editor {
 
 namespace {
-
-bool IsCharacterCode(uint8_t c) { return c >= 32 && c != 253 && c != 255; }
 
 constexpr std::string_view kEnterSymbol = "<\xC4\xD9";
 
@@ -68,7 +67,7 @@ void BuiltInHelp(EditorState& state, Platform& platform) {
   state.choosingFile = true;
   ShowHelpScreen(state, platform);
   ShowStatus(state, platform, "To continue, press F1 ");
-  AskChoice(state, platform, 13, 30, 27, 0, 0);
+  AskChoice(state, platform, {key::kEnter, key::kHelp, key::kEsc});
   state.choosingFile = false;
   RedrawPage(state, platform, cursor);
 }
@@ -89,7 +88,7 @@ void DisplayFile(EditorState& state, Platform& platform) {
     platform.files.Close(handle);
   }
   ShowStatus(state, platform, std::string("To continue, press ") + std::string(kEnterSymbol));
-  AskChoice(state, platform, 13, 0, 0, 0, 0);
+  AskChoice(state, platform, {key::kEnter});
   state.choosingFile = false;
   RedrawPage(state, platform, cursor);
 }
@@ -105,7 +104,7 @@ void LiteralNext(EditorState& state, Platform& platform) {
   if (c == 0 && platform.keyboard.KeyPressed()) {
     // A cursor or function key has no character to type; drop both halves.
     platform.keyboard.ReadKey();
-    state.lastKey = 0;
+    state.lastKey = key::kNone;
     CursorStays(state);
     return;
   }
@@ -135,16 +134,20 @@ void Tab(EditorState& state, Platform& platform) {
   }
 }
 
-void DeleteWord(EditorState& state, Platform& platform) {
-  int length = static_cast<int>(state.editLine.Length());
-  if (length < state.column) {
-    if (state.fullScreen) {
-      ReflowParagraph(state, platform);
-    } else {
-      CursorStays(state);
-    }
-    return;
+// A delete with the cursor past the line's end refills the paragraph from
+// the line below; in an answer the cursor only stays. True when it was so.
+bool PastTheLineEnd(EditorState& state, Platform& platform) {
+  if (static_cast<int>(state.editLine.Length()) >= state.column) return false;
+  if (state.fullScreen) {
+    ReflowParagraph(state, platform);
+  } else {
+    CursorStays(state);
   }
+  return true;
+}
+
+void DeleteWord(EditorState& state, Platform& platform) {
+  if (PastTheLineEnd(state, platform)) return;
   std::size_t at = static_cast<std::size_t>(state.column - 1);
   bool blank = IsBlank(state.editLine.At(at));
   std::size_t end = at;
@@ -155,15 +158,7 @@ void DeleteWord(EditorState& state, Platform& platform) {
 }
 
 void DeleteCharacter(EditorState& state, Platform& platform) {
-  int length = static_cast<int>(state.editLine.Length());
-  if (length < state.column) {
-    if (state.fullScreen) {
-      ReflowParagraph(state, platform);
-    } else {
-      CursorStays(state);
-    }
-    return;
-  }
+  if (PastTheLineEnd(state, platform)) return;
   state.editLine.Erase(static_cast<std::size_t>(state.column - 1), 1);
   CursorStays(state);
   RedrawField(state, platform, 1);
@@ -217,26 +212,75 @@ void FindMenu(EditorState& state, Platform& platform) {
 
 void PageStroke(EditorState& state, Platform&) { StoreLine(state); }
 
-// Commands that act only while the text itself is edited; in an answer field
-// their keys leave the cursor where it is.
-struct TextCommand {
+// Esc leaves without saving, F6 and Ctrl-V (read as 28) save and leave; the
+// question comes at the end of the turn.
+void Leave(EditorState& state, Platform&) {
+  if (state.lastKey == key::kSaveKey) state.lastKey = key::kSave;
+  if (state.fullScreen) StoreLine(state);
+  CursorStays(state);
+}
+
+// What a key code does and is: the one place a code's meaning is decided
+// once TranslateKey has made it.
+enum KeyRole : uint8_t {
+  kTextOnly = 1 << 0,      // acts only on the text; in an answer the cursor stays
+  kChangesLine = 1 << 1,   // changes the text of the current line
+  kEndsAnswer = 1 << 2,    // ends an answer typed on the status row
+  kLeaves = 1 << 3,        // ends the editing, after the leaving question
+  kTurnsPage = 1 << 4,     // turns the page at the end of the turn
+  kKeepsLiteral = 1 << 5,  // Ctrl-P, and the repeat of a character it typed
+};
+struct KeyCommand {
   uint8_t code;
-  void (*run)(EditorState&, Platform&);
+  void (*run)(EditorState&, Platform&);  // null: the cursor stays
+  uint8_t roles;
 };
-constexpr TextCommand kTextCommands[] = {
-    {17, FindMenu}, {12, FindAgain}, {11, BlockCommand}, {30, BuiltInHelp}, {29, DisplayFile},
-    {1, WordLeft},  {6, WordRight},  {18, PageStroke},   {3, PageStroke},   {2, ReflowParagraph},
-    {5, LineUp},    {24, LineDown},  {13, Enter},
+constexpr KeyCommand kKeyCommands[] = {
+    {key::kFindMenu, FindMenu, kTextOnly},
+    {key::kFindAgain, FindAgain, kTextOnly},
+    {key::kBlock, BlockCommand, kTextOnly},
+    {key::kHelp, BuiltInHelp, kTextOnly},
+    {key::kDisplayFile, DisplayFile, kTextOnly},
+    {key::kWordLeft, WordLeft, kTextOnly},
+    {key::kWordRight, WordRight, kTextOnly},
+    {key::kPageUp, PageStroke, kTextOnly | kTurnsPage},
+    {key::kPageDown, PageStroke, kTextOnly | kTurnsPage},
+    {key::kReflow, ReflowParagraph, kTextOnly | kChangesLine},
+    {key::kUp, LineUp, kTextOnly | kEndsAnswer | kKeepsLiteral},
+    {key::kDown, LineDown, kTextOnly | kEndsAnswer | kKeepsLiteral},
+    {key::kEnter, Enter, kTextOnly | kEndsAnswer},
+    {key::kNextAnswer, nullptr, kEndsAnswer},
+    {key::kLiteral, LiteralNext, kChangesLine | kKeepsLiteral},
+    {key::kTab, Tab, kChangesLine},
+    {key::kDeleteWord, DeleteWord, kChangesLine},
+    {key::kEraseLine, EraseField, kChangesLine},
+    {key::kDelete, DeleteCharacter, kChangesLine},
+    {key::kLeft, Left, 0},
+    {key::kRight, Right, 0},
+    {key::kEsc, Leave, kLeaves},
+    {key::kSaveKey, Leave, 0},
+    {key::kSave, Leave, kLeaves},
 };
+
+const KeyCommand* CommandOf(uint8_t code) {
+  for (const KeyCommand& command : kKeyCommands)
+    if (command.code == code) return &command;
+  return nullptr;
+}
+
+bool HasRole(uint8_t code, KeyRole role) {
+  const KeyCommand* command = CommandOf(code);
+  return command && (command->roles & role) != 0;
+}
 
 // Keys that change the text of the current line (a cursor move, a page turn
 // or a command that leaves the line as it is does not).
 bool ChangesTheLine(const EditorState& state) {
   uint8_t c = state.lastKey;
   if (state.backspaceFlag) return state.column == 1;  // joins it to the line above
-  if (c == 13) return state.insertMode;               // splits it
-  if (c == 17) return state.findRequest == FindChoice::kEraseToEnd;
-  return c == 2 || c == 9 || c == 16 || c == 20 || c == 25 || c == 253 || IsCharacterCode(c);
+  if (c == key::kEnter) return state.insertMode;      // splits it
+  if (c == key::kFindMenu) return state.findRequest == FindChoice::kEraseToEnd;
+  return HasRole(c, kChangesLine) || key::IsCharacterCode(c);
 }
 
 // A line of a UTF-8 file that shows characters of it only as stand-ins is
@@ -246,68 +290,33 @@ bool MayChangeTheLine(EditorState& state, Platform& platform) {
   if (!state.fullScreen || !ChangesTheLine(state) ||
       !KeptAsTheFileHasIt(state, state.editLine.View()))
     return true;
-  uint8_t key = state.lastKey;
+  uint8_t pressed = state.lastKey;
   CursorState cursor = platform.screen.SaveCursor();
   ShowStatus(state, platform,
              "This line holds characters that an edit would change -- edit it anyway? ");
-  AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
-  bool yes = state.lastKey == 'Y';
+  bool yes = AskChoice(state, platform, {'Y', 'N'}) == 'Y';
   if (yes) ForgetOneKeptLine(state, state.editLine.View());
   ShowStatusLine(state, platform);
   platform.screen.RestoreCursor(cursor);
-  state.lastKey = yes ? key : 0;
+  state.lastKey = yes ? pressed : key::kNone;
   if (!yes) CursorStays(state);
   return yes;
 }
 
 // Acts on the code of the key, the middle of every turn.
 void ActOnKey(EditorState& state, Platform& platform) {
-  for (const TextCommand& command : kTextCommands) {
-    if (command.code != state.lastKey) continue;
-    if (state.fullScreen) {
-      command.run(state, platform);
-    } else {
-      CursorStays(state);
-    }
+  const KeyCommand* command = CommandOf(state.lastKey);
+  if (!command) {
+    // Other control codes do nothing; characters are typed after this.
+    if (state.lastKey != key::kNone && !key::IsCharacterCode(state.lastKey)) CursorStays(state);
     return;
   }
-  switch (state.lastKey) {
-    case 0:
-      return;
-    case 16:
-      LiteralNext(state, platform);
-      return;
-    case 9:
-      Tab(state, platform);
-      return;
-    case 20:
-      DeleteWord(state, platform);
-      return;
-    case 25:
-      EraseField(state, platform);
-      return;
-    case 27:
-      if (state.fullScreen) StoreLine(state);
-      CursorStays(state);
-      return;
-    case 22:
-    case 28:
-      state.lastKey = 28;
-      if (state.fullScreen) StoreLine(state);
-      CursorStays(state);
-      return;
-    case 253:
-      DeleteCharacter(state, platform);
-      return;
-    case 19:
-      Left(state, platform);
-      return;
-    case 4:
-      Right(state, platform);
-      return;
-    default:
-      if (state.lastKey < 32 || state.lastKey == 255) CursorStays(state);
-      return;
+  if ((command->roles & kTextOnly) && !state.fullScreen) {
+    CursorStays(state);
+  } else if (command->run) {
+    command->run(state, platform);
+  } else {
+    CursorStays(state);
   }
 }
 
@@ -358,10 +367,10 @@ void EndTurn(EditorState& state, Platform& platform) {
   }
   // A code typed through Ctrl-P is a character, not a page key: the page
   // turn would drop it along with the rest of the unstored line.
-  if (state.fullScreen && !state.literalNext) {
-    if (state.lastKey == 3) {
+  if (state.fullScreen && !state.literalNext && HasRole(state.lastKey, kTurnsPage)) {
+    if (state.lastKey == key::kPageDown) {
       PageDown(state, platform);
-    } else if (state.lastKey == 18) {
+    } else {
       PageUp(state, platform);
     }
   }
@@ -372,21 +381,21 @@ bool ConfirmLeaving(EditorState& state, Platform& platform) {
   uint8_t code = state.lastKey;
   CursorState cursor = platform.screen.SaveCursor();
   ShowStatus(state, platform,
-             code == 27 ? "You want to abandon this file without saving the changes you've made? "
-                        : "You want to save this file now? ");
-  AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
-  if (state.lastKey == 'N') {
+             code == key::kEsc
+                 ? "You want to abandon this file without saving the changes you've made? "
+                 : "You want to save this file now? ");
+  if (AskChoice(state, platform, {'Y', 'N'}) == 'N') {
     ShowStatusLine(state, platform);
     platform.screen.RestoreCursor(cursor);
     state.lastKey = ' ';
     return false;
   }
-  if (code == 28 && state.fileName == "SAMPLE.RPT") {
+  if (code == key::kSave && state.fileName == "SAMPLE.RPT") {
     platform.screen.WriteChar(7);
     ShowStatus(state, platform,
                std::string("You may not alter this file -- press ") + std::string(kEnterSymbol));
-    AskChoice(state, platform, 13, 28, 27, 0, 0);
-    code = 27;
+    AskChoice(state, platform, {key::kEnter, key::kSave, key::kEsc});
+    code = key::kEsc;
   }
   state.lastKey = code;
   return true;
@@ -469,16 +478,16 @@ void EditLoop(EditorState& state, Platform& platform) {
       }
       ReadKeyWait(state, platform);
       TranslateKey(state, platform);
-      state.backspaceFlag = state.lastKey == 8;
-      if (state.backspaceFlag) state.lastKey = 19;
+      state.backspaceFlag = state.lastKey == key::kBackspace;
+      if (state.backspaceFlag) state.lastKey = key::kLeft;
       state.literalNext = false;
 
       uint8_t handled = state.lastKey;
       if (MayChangeTheLine(state, platform)) ActOnKey(state, platform);
       // Only Ctrl-P, and the repeat of a character it typed, make a key
       // literal; an answer asked by a command may have left the flag behind.
-      if (handled != 16 && handled != 5 && handled != 24) state.literalNext = false;
-      if (IsCharacterCode(state.lastKey) || state.literalNext) {
+      if (!HasRole(handled, kKeepsLiteral)) state.literalNext = false;
+      if (key::IsCharacterCode(state.lastKey) || state.literalNext) {
         if (TypeCharacter(state, platform) == Typed::kRestartLine) {
           restart = true;
           continue;
@@ -487,7 +496,7 @@ void EditLoop(EditorState& state, Platform& platform) {
       EndTurn(state, platform);
 
       uint8_t code = state.lastKey;
-      if ((code == 27 || code == 28) && !state.literalNext) {
+      if (HasRole(code, kLeaves) && !state.literalNext) {
         if (!state.fullScreen || ConfirmLeaving(state, platform)) {
           Finish(state, platform);
           return;
@@ -495,8 +504,7 @@ void EditLoop(EditorState& state, Platform& platform) {
         continue;
       }
       // A character typed through Ctrl-P never ends an answer.
-      if (!state.fullScreen && !state.literalNext &&
-          (code == 5 || code == 13 || code == 14 || code == 24)) {
+      if (!state.fullScreen && !state.literalNext && HasRole(code, kEndsAnswer)) {
         Finish(state, platform);
         return;
       }

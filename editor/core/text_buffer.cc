@@ -10,6 +10,7 @@
 
 #include "editor/commands/key_translation.h"
 #include "editor/core/edit_loop.h"
+#include "editor/core/editor_keys.h"
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_text.h"
 #include "platform/dos_error.h"
@@ -92,10 +93,10 @@ uint8_t AskAboutLongLines(EditorState& state, Platform& platform, int count) {
   std::string lines = count == 1 ? "1 line is too long -- saving cuts it"
                                  : DecimalText(count) + " lines are too long -- saving cuts them";
   ShowStatus(state, platform, lines + " to 79 unless you press ESC now ");
-  AskChoice(state, platform, 13, 27, 0, 0, 0);
+  uint8_t answer = AskChoice(state, platform, {key::kEnter, key::kEsc});
   platform.screen.GotoXY(1, kStatusRow);
   platform.screen.ClearToEndOfLine();
-  if (state.lastKey == 27) return 'N';
+  if (answer == key::kEsc) return 'N';
   state.cutFileName = state.fileName;
   return 'Y';
 }
@@ -214,8 +215,7 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
     if (n > kMaxLines - 1) {
       screen.WriteChar(7);
       ShowStatus(state, platform, "File is too big -- some will be lost unless you press ESC now ");
-      AskChoice(state, platform, 13, 27, 0, 0, 0);
-      answer = state.lastKey == 27 ? 'N' : 'Y';
+      answer = AskChoice(state, platform, {key::kEnter, key::kEsc}) == key::kEsc ? 'N' : 'Y';
       screen.GotoXY(1, kStatusRow);
       screen.ClearToEndOfLine();
     }
@@ -223,8 +223,7 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
     if (answer == 'Y' && longLines > 0) answer = AskAboutLongLines(state, platform, longLines);
   } else {
     ShowStatus(state, platform, "Cannot find " + state.fileName.Str() + " -- open it? ");
-    AskChoice(state, platform, 'Y', 'N', 13, 28, 27);
-    answer = state.lastKey;
+    answer = AskChoice(state, platform, {'Y', 'N', key::kEnter, key::kSave, key::kEsc});
     if (answer == 'Y') {
       // A name that cannot be made (a device, a FIFO, a directory that may
       // not be written) is answered in words: back to the file prompt.
@@ -249,8 +248,7 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
 SaveOutcome SaveText(EditorState& state, Platform& platform) {
   if (state.nameWithoutDrive != "X--TALLY.XTF") {
     ShowStatus(state, platform, "Save as " + state.fileName.Str() + "? ");
-    AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
-    if (state.lastKey == 'N') {
+    if (AskChoice(state, platform, {'Y', 'N'}) == 'N') {
       std::string answer = AskNewName(state, platform);
       if (answer.empty()) {
         state.lastKey = 'N';
@@ -262,8 +260,7 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
   if (!state.cutFileName.Empty() && state.fileName == state.cutFileName) {
     ShowStatus(state, platform,
                "Long lines of " + state.fileName.Str() + " were cut -- save over it? ");
-    AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
-    if (state.lastKey == 'N') {
+    if (AskChoice(state, platform, {'Y', 'N'}) == 'N') {
       std::string answer = AskNewName(state, platform);
       if (answer.empty()) {
         state.lastKey = 'N';
@@ -280,8 +277,7 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
                "Characters shown as ? in " + DecimalText(changed) +
                    (changed == 1 ? " changed line" : " changed lines") +
                    " will be lost -- save anyway? ");
-    AskChoice(state, platform, 'Y', 'N', 0, 0, 0);
-    if (state.lastKey == 'N') return SaveOutcome::kRefused;
+    if (AskChoice(state, platform, {'Y', 'N'}) == 'N') return SaveOutcome::kRefused;
   }
   std::string text = SavedText(state, &platform);
   const char* step = "";
