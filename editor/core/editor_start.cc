@@ -154,9 +154,9 @@ bool ChooseFile(EditorState& state, Platform& platform) {
     std::string_view name = state.fileName.View();
     state.nameWithoutDrive = name.size() >= 2 && name[1] == ':' ? name.substr(2, 12) : name;
 
-    uint8_t loaded = LoadText(state, platform);
+    LoadOutcome loaded = LoadText(state, platform);
     state.choosingFile = false;
-    if (loaded != 'Y') {
+    if (loaded != LoadOutcome::kReady) {
       state.fileName.Clear();
       continue;
     }

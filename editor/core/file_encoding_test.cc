@@ -13,7 +13,7 @@ namespace {
 
 class FileEncodingTest : public EditorTest {
  protected:
-  uint8_t Load(std::string_view name, std::string_view bytes) {
+  LoadOutcome Load(std::string_view name, std::string_view bytes) {
     test.WriteFile(name, bytes);
     state.fileName = name;
     state.nameWithoutDrive = name;
@@ -73,14 +73,14 @@ TEST_F(FileEncodingTest, FilesComeBackByteForByte) {
     for (std::string_view end : {"\n", "\r\n"}) {
       SCOPED_TRACE(std::string(c.name) + (end == "\n" ? ", LF" : ", CR LF"));
       const std::string bytes = WithEnds(c.lines, end);
-      ASSERT_EQ(Load("ART.MNU", bytes), 'Y');
+      ASSERT_EQ(Load("ART.MNU", bytes), LoadOutcome::kReady);
       for (std::size_t i = 0; i < c.shown.size(); ++i) {
         EXPECT_EQ(Row(static_cast<int>(i) + 1), c.shown[i]);
         EXPECT_EQ(LineAt(static_cast<int>(i) + 1), c.shown[i]);
       }
       Save();
       EXPECT_EQ(test.ReadFile("ART.MNU"), bytes);
-      ASSERT_EQ(Load("ART.MNU", bytes), 'Y');
+      ASSERT_EQ(Load("ART.MNU", bytes), LoadOutcome::kReady);
       EditAndSave({kRight, kDown, kRight, kRight, kUp, kLeft, kDown, kUp});
       EXPECT_EQ(test.ReadFile("ART.MNU"), bytes);
     }
@@ -93,7 +93,7 @@ TEST_F(FileEncodingTest, LimitsCountCharacters) {
   std::string wide;
   for (int i = 0; i < 79; ++i) wide += "\u2550";
   const std::string bytes = wide + "\n" + "Men\u00fc\n";
-  ASSERT_EQ(Load("WIDE.MNU", bytes), 'Y');
+  ASSERT_EQ(Load("WIDE.MNU", bytes), LoadOutcome::kReady);
   EXPECT_EQ(LineAt(1), std::string(79, '\xCD'));
   EXPECT_EQ(Row(25), "");  // no long-line question
   Save();
@@ -105,7 +105,7 @@ TEST_F(FileEncodingTest, LimitsCountCharacters) {
 // edited, also after it has moved, and an edit of it asks first.
 TEST_F(FileEncodingTest, EditsOfAUtf8File) {
   const std::string bytes = "Caf\u00e9\nPrice: \u20ac5\n";
-  ASSERT_EQ(Load("PRICE.MNU", bytes), 'Y');
+  ASSERT_EQ(Load("PRICE.MNU", bytes), LoadOutcome::kReady);
   state.insertMode = true;
   // A new first line, typed in graphics characters and accents: the line
   // with the euro moves down a line and stays as it was.
@@ -114,18 +114,18 @@ TEST_F(FileEncodingTest, EditsOfAUtf8File) {
 
   // Typing on the line with the euro asks; N leaves it as it is. Moving over
   // it and typing on the other lines asks nothing.
-  ASSERT_EQ(Load("PRICE.MNU", test.ReadFile("PRICE.MNU")), 'Y');
+  ASSERT_EQ(Load("PRICE.MNU", test.ReadFile("PRICE.MNU")), LoadOutcome::kReady);
   Keys().Extended(scan::kDown).Extended(scan::kDown).Extended(scan::kRight).Type("!");
   EXPECT_FALSE(Edit("PRICE.MNU"));
   EXPECT_EQ(Row(25), "This line holds characters that an edit would change -- edit it anyway?");
-  ASSERT_EQ(Load("PRICE.MNU", test.ReadFile("PRICE.MNU")), 'Y');
+  ASSERT_EQ(Load("PRICE.MNU", test.ReadFile("PRICE.MNU")), LoadOutcome::kReady);
   Keys().Extended(scan::kDown).Type("a").Extended(scan::kDown).Extended(scan::kRight);
   Keys().Type("!").Type("n").Extended(scan::kDelete).Type("n").Extended(scan::kF9).Type("n");
   EXPECT_FALSE(Edit("PRICE.MNU"));
   EXPECT_EQ(Row(2), "aCaf\x82");
   EXPECT_EQ(Row(3), "Price: ?5");
   // Y edits it: the stand-in is what is written, as the screen showed it.
-  ASSERT_EQ(Load("PRICE.MNU", test.ReadFile("PRICE.MNU")), 'Y');
+  ASSERT_EQ(Load("PRICE.MNU", test.ReadFile("PRICE.MNU")), LoadOutcome::kReady);
   EditAndSave({kDown, kDown, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight,
                '!', 'y', '!'});
   EXPECT_EQ(test.ReadFile("PRICE.MNU"), "\u00e9\u2550x\nCaf\u00e9\nPrice: ?5!!\n");
@@ -136,7 +136,7 @@ TEST_F(FileEncodingTest, EditsOfAUtf8File) {
 // writes nothing and editing goes on.
 TEST_F(FileEncodingTest, ASaveThatWouldLoseCharactersAsksFirst) {
   const std::string bytes = "Price: \u20ac5\nplain\n";
-  ASSERT_EQ(Load("PRICE.MNU", bytes), 'Y');
+  ASSERT_EQ(Load("PRICE.MNU", bytes), LoadOutcome::kReady);
   state.lines[1] = "Price: ?5 and more";
   Keys().Type("y").Type("n");
   EXPECT_EQ(SaveText(state, platform), SaveOutcome::kRefused);
@@ -152,7 +152,7 @@ TEST_F(FileEncodingTest, ANewFileIsCodePage437) {
   state.fileName = "NEW.MNU";
   state.nameWithoutDrive = "NEW.MNU";
   Keys().Type("y");
-  ASSERT_EQ(LoadText(state, platform), 'Y');
+  ASSERT_EQ(LoadText(state, platform), LoadOutcome::kReady);
   EditAndSave({0x82, 0xCD});
   EXPECT_EQ(test.ReadFile("NEW.MNU"), "\x82\xCD\r\n");
 }

@@ -87,8 +87,9 @@ std::string AskNewName(EditorState& state, Platform& platform) {
 }
 
 // Lines longer than a line holds lose their ends when the text is saved:
-// said before editing starts, with Esc to leave the file untouched.
-uint8_t AskAboutLongLines(EditorState& state, Platform& platform, int count) {
+// said before editing starts, with Esc to leave the file untouched. True
+// when the user goes on to edit.
+bool AskAboutLongLines(EditorState& state, Platform& platform, int count) {
   platform.screen.WriteChar(7);
   std::string lines = count == 1 ? "1 line is too long -- saving cuts it"
                                  : DecimalText(count) + " lines are too long -- saving cuts them";
@@ -96,9 +97,9 @@ uint8_t AskAboutLongLines(EditorState& state, Platform& platform, int count) {
   uint8_t answer = AskChoice(state, platform, {key::kEnter, key::kEsc});
   platform.screen.GotoXY(1, kStatusRow);
   platform.screen.ClearToEndOfLine();
-  if (answer == key::kEsc) return 'N';
+  if (answer == key::kEsc) return false;
   state.cutFileName = state.fileName;
-  return 'Y';
+  return true;
 }
 
 }  // namespace
@@ -176,7 +177,7 @@ int LastTextLine(const EditorState& state, int from) {
   return 0;
 }
 
-uint8_t LoadText(EditorState& state, Platform& platform) {
+LoadOutcome LoadText(EditorState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
   for (Line& line : state.lines) line.Clear();
   screen.ClearWindow();
@@ -186,7 +187,7 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
   state.fileEncoding = TextEncoding::kCp437;
   state.keptLines.clear();
 
-  uint8_t answer = 'Y';
+  LoadOutcome outcome = LoadOutcome::kReady;
   if (platform.files.Open(state.fileName.View(), OpenMode::kRead, state.textFile) == 0) {
     state.textFileOpen = true;
     // Lines end at CR LF, a lone CR, and also a lone LF: nearly every text
@@ -215,34 +216,40 @@ uint8_t LoadText(EditorState& state, Platform& platform) {
     if (n > kMaxLines - 1) {
       screen.WriteChar(7);
       ShowStatus(state, platform, "File is too big -- some will be lost unless you press ESC now ");
-      answer = AskChoice(state, platform, {key::kEnter, key::kEsc}) == key::kEsc ? 'N' : 'Y';
+      if (AskChoice(state, platform, {key::kEnter, key::kEsc}) == key::kEsc)
+        outcome = LoadOutcome::kDeclined;
       screen.GotoXY(1, kStatusRow);
       screen.ClearToEndOfLine();
     }
     state.cutFileName.Clear();
-    if (answer == 'Y' && longLines > 0) answer = AskAboutLongLines(state, platform, longLines);
+    if (outcome == LoadOutcome::kReady && longLines > 0 &&
+        !AskAboutLongLines(state, platform, longLines))
+      outcome = LoadOutcome::kDeclined;
   } else {
     ShowStatus(state, platform, "Cannot find " + state.fileName.Str() + " -- open it? ");
-    answer = AskChoice(state, platform, {'Y', 'N', key::kEnter, key::kSave, key::kEsc});
-    if (answer == 'Y') {
+    uint8_t answer = AskChoice(state, platform, {'Y', 'N', key::kEnter, key::kSave, key::kEsc});
+    outcome = answer == 'Y'   ? LoadOutcome::kReady
+              : answer == 'N' ? LoadOutcome::kDeclined
+                              : LoadOutcome::kNotOpened;
+    if (outcome == LoadOutcome::kReady) {
       // A name that cannot be made (a device, a FIFO, a directory that may
       // not be written) is answered in words: back to the file prompt.
       FileHandle handle = -1;
       if (platform.files.Create(state.fileName.View(), handle) != 0) {
         SayCannotBeWritten(state, platform, state.fileName.Str(), 0);
-        answer = 'N';
+        outcome = LoadOutcome::kDeclined;
       } else {
         Fatal(platform, platform.files.Close(handle), "LoadText close");
       }
     }
   }
-  if (answer == 'N') {
+  if (outcome == LoadOutcome::kDeclined) {
     screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
     screen.ClearWindow();
   }
   state.forwardLatch = false;
   state.backwardLatch = false;
-  return answer;
+  return outcome;
 }
 
 SaveOutcome SaveText(EditorState& state, Platform& platform) {

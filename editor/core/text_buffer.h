@@ -11,8 +11,14 @@
 
 namespace tavik::editor {
 
-// Reads `fileName`; returns 'Y' when the text is ready for editing.
-uint8_t LoadText(EditorState& state, Platform& platform);
+enum class LoadOutcome {
+  kReady,      // the text is in the buffer (or a new file was made), ready for editing
+  kDeclined,   // the user said no to a question about the file (the screen is cleared)
+  kNotOpened,  // a missing file's question was left with Enter, Esc or F6
+};
+// Reads `fileName` into the buffer, asking about a file too big, long lines
+// or a missing file.
+LoadOutcome LoadText(EditorState& state, Platform& platform);
 enum class SaveOutcome {
   kSaved,
   kNotSaved,  // the user gave no name to save under

@@ -21,7 +21,7 @@ std::string NumberedLines(int count, std::string_view end = "\r\n") {
 
 class LoadTextTest : public EditorTest {
  protected:
-  uint8_t Load(std::string_view bytes) {
+  LoadOutcome Load(std::string_view bytes) {
     test.WriteFile("TEXT.MNU", bytes);
     state.fileName = "TEXT.MNU";
     return LoadText(state, platform);
@@ -47,7 +47,7 @@ TEST_F(LoadTextTest, LineEndsCutsAndCtrlZ) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(Load(c.bytes), 'Y');
+    EXPECT_EQ(Load(c.bytes), LoadOutcome::kReady);
     for (std::size_t i = 0; i < c.lines.size(); ++i)
       EXPECT_EQ(LineAt(static_cast<int>(i) + 1), c.lines[i]);
     EXPECT_EQ(state.lfLineEnds, c.lfEnds);
@@ -55,12 +55,12 @@ TEST_F(LoadTextTest, LineEndsCutsAndCtrlZ) {
 }
 
 TEST_F(LoadTextTest, ShowsTheFirstPageAndCountsFromLine25) {
-  EXPECT_EQ(Load(NumberedLines(24)), 'Y');
+  EXPECT_EQ(Load(NumberedLines(24)), LoadOutcome::kReady);
   EXPECT_EQ(Row(1), "line 1");
   EXPECT_EQ(Row(24), "line 24");
   EXPECT_EQ(Row(25), "");
 
-  EXPECT_EQ(Load(NumberedLines(25)), 'Y');
+  EXPECT_EQ(Load(NumberedLines(25)), LoadOutcome::kReady);
   EXPECT_EQ(Row(24), "line 24");
   EXPECT_EQ(Row(25), "Reading file line 25");
   EXPECT_EQ(test.memory.AttributeAt(25, 1), kReverseAttribute);
@@ -70,23 +70,26 @@ TEST_F(LoadTextTest, ShowsTheFirstPageAndCountsFromLine25) {
 // lines read so far and, from line 25 on, which line is being read.
 TEST_F(LoadTextTest, ReadingALongFileShowsItsProgressBetweenReads) {
   std::string text;
-  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + std::string(100000, '.') + "\r\n";
+  for (int i = 1; i <= 40; ++i)
+    text += "line " + std::to_string(i) + std::string(100000, '.') + "\r\n";
   std::vector<std::string> seen;
   test.keyboard.Key(13);  // the lines are too long for the buffer: cut them
-  test.disk->SetLongWorkStep([&] { seen.push_back(Row(1).substr(0, 6) + "|" + Row(24).substr(0, 7) + "|" + Row(25)); });
-  EXPECT_EQ(Load(text), 'Y');
+  test.disk->SetLongWorkStep(
+      [&] { seen.push_back(Row(1).substr(0, 6) + "|" + Row(24).substr(0, 7) + "|" + Row(25)); });
+  EXPECT_EQ(Load(text), LoadOutcome::kReady);
   test.disk->SetLongWorkStep({});
   auto shown = [&](std::string_view status) {
     return std::find(seen.begin(), seen.end(), status) != seen.end();
   };
-  EXPECT_TRUE(shown("line 1|" + std::string() + "|")) << "line 1 on the screen while line 2 is read";
+  EXPECT_TRUE(shown("line 1|" + std::string() + "|"))
+      << "line 1 on the screen while line 2 is read";
   EXPECT_TRUE(shown("line 1|line 24|Reading file line 30"));
   EXPECT_TRUE(shown("line 1|line 24|Reading file line 40"));
 }
 
 TEST_F(LoadTextTest, TooBigWarningAndWhatIsKept) {
   // 636 lines load quietly.
-  EXPECT_EQ(Load(NumberedLines(636)), 'Y');
+  EXPECT_EQ(Load(NumberedLines(636)), LoadOutcome::kReady);
   EXPECT_EQ(LineAt(636), "line 636");
   EXPECT_EQ(Bells(), 0u);
 
@@ -95,17 +98,17 @@ TEST_F(LoadTextTest, TooBigWarningAndWhatIsKept) {
   EXPECT_EQ(Row(25), "File is too big -- some will be lost unless you press ESC now");
   EXPECT_EQ(CursorColumn(), 63);
   Keys().Key(13);
-  EXPECT_EQ(Load(NumberedLines(637)), 'Y');
+  EXPECT_EQ(Load(NumberedLines(637)), LoadOutcome::kReady);
   EXPECT_EQ(Bells(), 2u);
   EXPECT_EQ(LineAt(637), "line 637");
   EXPECT_EQ(Row(25), "");
 
   // 700 lines keep 1-638; Esc gives up the file.
   Keys().Key(27);
-  EXPECT_EQ(Load(NumberedLines(700)), 'N');
+  EXPECT_EQ(Load(NumberedLines(700)), LoadOutcome::kDeclined);
   EXPECT_EQ(LineAt(638), "line 638");
   Keys().Key(13);
-  EXPECT_EQ(Load(NumberedLines(700)), 'Y');
+  EXPECT_EQ(Load(NumberedLines(700)), LoadOutcome::kReady);
   EXPECT_EQ(LineAt(1), "line 1");
   EXPECT_EQ(LineAt(638), "line 638");
 }
@@ -121,9 +124,9 @@ TEST_F(LoadTextTest, LongLinesAreToldAndSavingOverThemAsks) {
 
   // Esc leaves the file as it is; Enter edits the cut text.
   Keys().Key(27);
-  EXPECT_EQ(Load(text), 'N');
+  EXPECT_EQ(Load(text), LoadOutcome::kDeclined);
   Keys().Key(13);
-  EXPECT_EQ(Load(text), 'Y');
+  EXPECT_EQ(Load(text), LoadOutcome::kReady);
   EXPECT_EQ(LineAt(2), std::string(79, 'x'));
   EXPECT_EQ(LineAt(3), std::string(79, 'y'));
   EXPECT_EQ(LineAt(4), std::string(79, 'z'));
@@ -149,15 +152,15 @@ TEST_F(LoadTextTest, LongLinesAreToldAndSavingOverThemAsks) {
   EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
 
   // A file without long lines asks nothing more.
-  EXPECT_EQ(Load("short\r\n"), 'Y');
+  EXPECT_EQ(Load("short\r\n"), LoadOutcome::kReady);
   EXPECT_EQ(Bells(), 3u);
   Keys().Type("y");
   EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
-  EXPECT_EQ(Load(std::string(79, 'y') + "\n"), 'Y');
+  EXPECT_EQ(Load(std::string(79, 'y') + "\n"), LoadOutcome::kReady);
   // Lengths count characters: 79 of them in UTF-8 make a line that fits.
   std::string accents;
   for (int i = 0; i < 79; ++i) accents += "\xC3\xA9";
-  EXPECT_EQ(Load(accents + "\n"), 'Y');
+  EXPECT_EQ(Load(accents + "\n"), LoadOutcome::kReady);
   EXPECT_EQ(Bells(), 3u);
   EXPECT_THROW(Load(accents + "\xC3\xA9\n"), ScriptedKeyboard::OutOfKeys);
   EXPECT_EQ(Row(25), "1 line is too long -- saving cuts it to 79 unless you press ESC now");
@@ -167,21 +170,22 @@ TEST_F(LoadTextTest, MissingFileAsksToOpenIt) {
   state.fileName = "NEW.MNU";
   state.lines[3] = "left over";
   Keys().Type("y");
-  EXPECT_EQ(LoadText(state, platform), 'Y');
+  EXPECT_EQ(LoadText(state, platform), LoadOutcome::kReady);
   EXPECT_TRUE(test.FileExists("NEW.MNU"));
   EXPECT_EQ(test.ReadFile("NEW.MNU"), "");
   EXPECT_EQ(LineAt(3), "");
 
   struct Case {
     uint8_t key;
-    uint8_t answer;
+    LoadOutcome outcome;
     bool screenCleared;
   };
   for (Case c :
-       {Case{'n', 'N', true}, Case{13, 13, false}, Case{27, 27, false}, Case{22, 28, false}}) {
+       {Case{'n', LoadOutcome::kDeclined, true}, Case{13, LoadOutcome::kNotOpened, false},
+        Case{27, LoadOutcome::kNotOpened, false}, Case{22, LoadOutcome::kNotOpened, false}}) {
     state.fileName = "OTHER.MNU";
     Keys().Key(c.key);
-    EXPECT_EQ(LoadText(state, platform), c.answer);
+    EXPECT_EQ(LoadText(state, platform), c.outcome);
     EXPECT_EQ(Row(25).empty(), c.screenCleared) << int(c.key);
     EXPECT_FALSE(test.FileExists("OTHER.MNU"));
   }
@@ -291,7 +295,7 @@ TEST_F(SaveTextTest, AnsweringNAsksForAnotherName) {
 TEST_F(SaveTextTest, LineEndsRoundTrip) {
   test.WriteFile("RUN.SH", "echo one\necho two\n");
   state.fileName = "RUN.SH";
-  ASSERT_EQ(LoadText(state, platform), 'Y');
+  ASSERT_EQ(LoadText(state, platform), LoadOutcome::kReady);
   state.lines[3] = "echo three";
   Keys().Type("Y");
   Save("RUN.SH");
@@ -299,7 +303,7 @@ TEST_F(SaveTextTest, LineEndsRoundTrip) {
 
   test.WriteFile("DOS.MNU", "one\r\ntwo\r\n");
   state.fileName = "DOS.MNU";
-  ASSERT_EQ(LoadText(state, platform), 'Y');
+  ASSERT_EQ(LoadText(state, platform), LoadOutcome::kReady);
   Keys().Type("Y");
   Save("DOS.MNU");
   EXPECT_EQ(test.ReadFile("DOS.MNU"), "one\r\ntwo\r\n");

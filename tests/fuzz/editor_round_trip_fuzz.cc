@@ -24,12 +24,11 @@ bool LoadAndSave(tavik::TestPlatform& pc) {
   tavik::Platform& platform = pc.Services();
   pc.keyboard.Type("\r\r");
   state->choosingFile = true;
-  if (tavik::editor::LoadText(*state, platform) != 'Y') return false;
+  if (tavik::editor::LoadText(*state, platform) != tavik::editor::LoadOutcome::kReady) return false;
   state->choosingFile = false;
   while (!pc.keyboard.Empty()) pc.keyboard.ReadKey();
   pc.keyboard.Type("YY");
-  if (tavik::editor::SaveText(*state, platform) != tavik::editor::SaveOutcome::kSaved)
-    std::abort();
+  if (tavik::editor::SaveText(*state, platform) != tavik::editor::SaveOutcome::kSaved) std::abort();
   while (!pc.keyboard.Empty()) pc.keyboard.ReadKey();
   return true;
 }
