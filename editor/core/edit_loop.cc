@@ -514,30 +514,14 @@ void EditLoop(EditorState& state, Platform& platform) {
 
 std::string AskAnswer(EditorState& state, Platform& platform, std::string_view question,
                       int answerColumn, int width) {
-  bool fullScreen = state.fullScreen;
-  int currentLine = state.currentLine;
-  int column = state.column;
-  int fieldWidth = state.fieldWidth;
-  int fieldOrigin = state.fieldOrigin;
-  Text<80> editLine = state.editLine;
-  Text<80> pendingText = state.pendingText;
-  int carryOffset = state.carryOffset;
-
+  EditingField editing = state;
   ShowStatus(state, platform, question);
   platform.screen.GotoXY(answerColumn, kStatusRow);
   state.fullScreen = false;
   state.fieldWidth = width;
   EditLoop(state, platform);
   std::string answer(state.editLine.View());
-
-  state.fullScreen = fullScreen;
-  state.currentLine = currentLine;
-  state.column = column;
-  state.fieldWidth = fieldWidth;
-  state.fieldOrigin = fieldOrigin;
-  state.editLine = editLine;
-  state.pendingText = pendingText;
-  state.carryOffset = carryOffset;
+  static_cast<EditingField&>(state) = editing;
   return answer;
 }
 

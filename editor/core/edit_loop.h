@@ -12,7 +12,7 @@ void EditLoop(EditorState& state, Platform& platform);
 void StoreLine(EditorState& state);
 // Asks an answer on the status row: the question, the cursor at `answerColumn`,
 // `width` characters at most; returns the answer (`lastKey` the ending key).
-// `fullScreen` and the editing position are kept around the call.
+// The editing field (EditingField) is put back whole after the answer.
 std::string AskAnswer(EditorState& state, Platform& platform, std::string_view question,
                       int answerColumn, int width);
 

@@ -15,9 +15,9 @@
 
 namespace tavik::editor {
 
-inline constexpr int kMaxLines = 638;       // lines in the buffer
-inline constexpr int kLastEditLine = 635;   // the last line the cursor reaches
-inline constexpr int kPageHeight = 24;      // text rows; row 25 is the status row
+inline constexpr int kMaxLines = 638;      // lines in the buffer
+inline constexpr int kLastEditLine = 635;  // the last line the cursor reaches
+inline constexpr int kPageHeight = 24;     // text rows; row 25 is the status row
 inline constexpr int kStatusRow = 25;
 inline constexpr std::size_t kMaxLineLength = 79;
 inline constexpr uint8_t kNormalAttribute = 0x07;
@@ -28,7 +28,23 @@ using Line = Text<kMaxLineLength>;
 // A one-shot choice handed to the find menu by a function key.
 enum class FindChoice { kNone, kFind, kNext, kEraseToEnd };
 
-struct EditorState {
+// Where editing stands: the field the editing loop edits (the whole text, or
+// an answer on the status row) and the line being edited in it. An answer
+// asked in the middle of editing keeps it whole and puts it back.
+struct EditingField {
+  bool fullScreen = false;  // the text itself, not an answer
+  int currentLine = 1;
+  Text<80> editLine;
+  int column = 0;
+  int fieldOrigin = 0;
+  int fieldWidth = 79;
+  // The text a wrap while typing carries to the next line, and where the
+  // cursor stands in it.
+  Text<80> pendingText;
+  int carryOffset = 0;
+};
+
+struct EditorState : EditingField {
   // Start-up and file selection.
   uint16_t videoSegment = 0;  // 0xB800, 0xB000, or 0 when none was found
   Text<62> startDirectory;
@@ -70,17 +86,11 @@ struct EditorState {
   int savedCursorColumn = 1;
   int savedCursorRow = 1;
 
-  // The editing loop.
-  Text<80> editLine;
-  int currentLine = 1;
-  int column = 0;
-  int fieldOrigin = 0;
-  int fieldWidth = 79;
+  // The editing loop (and the EditingField above).
   int16_t rightMargin = 79;
   bool insertMode = false;
   bool wrapMode = false;
   bool graphicsMode = false;
-  bool fullScreen = false;
   uint8_t lastKey = 0;
   uint8_t lastTyped = ' ';
   bool literalNext = false;
@@ -94,8 +104,6 @@ struct EditorState {
   // The turn before moved up with the repeat (its code became the character
   // typed): the page check still counts it as a move up.
   bool repeatedUp = false;
-  Text<80> pendingText;
-  int carryOffset = 0;
 
   // Blocks.
   int16_t blockBegin = 0;
