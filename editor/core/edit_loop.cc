@@ -430,6 +430,79 @@ void Finish(EditorState& state, Platform& platform) {
   }
 }
 
+// The steps of the editing loop: a line is started (again after a wrap
+// while typing carried a word to the next one), then each turn reads a key
+// and acts on it, and its end tests whether the loop ends.
+enum class Step { kStartLine, kTurn, kEndOfTurn, kFinish, kEnd };
+
+Step StartLine(EditorState& state, Platform& platform) {
+  TextScreen& screen = platform.screen;
+  state.fieldOrigin = screen.WhereX() - 1;
+  state.column = 0;
+  state.editLine.Clear();
+  int y = screen.WhereY();
+  if (state.fullScreen) {
+    NormalVideo(state, platform);
+    WriteGlyphs(platform,
+                std::string(static_cast<std::size_t>(std::max(state.fieldWidth, 0)), ' '));
+    screen.GotoXY(1, y);
+    state.editLine = state.pendingText;
+    WriteGlyphs(platform, state.editLine.View());
+    state.column = state.carryOffset;
+    screen.GotoXY(state.column + 1, y);
+    state.pendingText.Clear();
+  } else {
+    screen.GotoXY(state.fieldOrigin + 1, y);
+  }
+  ReverseVideo(state, platform);
+  state.backspaceFlag = false;
+  state.lastKey = ' ';
+  return Step::kTurn;
+}
+
+// Reads a key, has it translated, acts on the code and types it when it is a
+// character.
+Step Turn(EditorState& state, Platform& platform) {
+  state.repeatRequest = false;
+  state.column = std::min(state.column + 1, state.fieldWidth + 1);
+  if (state.fullScreen) {
+    NormalVideo(state, platform);
+    CheckPage(state, platform);
+    ShowFullStatusLine(state, platform);
+  } else {
+    // Answers are typed in reverse video, whatever a command left behind.
+    ReverseVideo(state, platform);
+  }
+  ReadKeyWait(state, platform);
+  TranslateKey(state, platform);
+  state.backspaceFlag = state.lastKey == key::kBackspace;
+  if (state.backspaceFlag) state.lastKey = key::kLeft;
+  state.literalNext = false;
+
+  uint8_t handled = state.lastKey;
+  if (MayChangeTheLine(state, platform)) ActOnKey(state, platform);
+  // Only Ctrl-P, and the repeat of a character it typed, make a key
+  // literal; an answer asked by a command may have left the flag behind.
+  if (!HasRole(handled, kKeepsLiteral)) state.literalNext = false;
+  if ((key::IsCharacterCode(state.lastKey) || state.literalNext) &&
+      TypeCharacter(state, platform) == Typed::kRestartLine)
+    return Step::kStartLine;
+  return Step::kEndOfTurn;
+}
+
+// The end of a turn, and the test whether the loop ends.
+Step EndOfTurn(EditorState& state, Platform& platform) {
+  EndTurn(state, platform);
+  uint8_t code = state.lastKey;
+  if (HasRole(code, kLeaves) && !state.literalNext) {
+    if (!state.fullScreen || ConfirmLeaving(state, platform)) return Step::kFinish;
+    return Step::kTurn;
+  }
+  // A character typed through Ctrl-P never ends an answer.
+  if (!state.fullScreen && !state.literalNext && HasRole(code, kEndsAnswer)) return Step::kFinish;
+  return Step::kTurn;
+}
+
 }  // namespace
 
 void StoreLine(EditorState& state) {
@@ -437,77 +510,27 @@ void StoreLine(EditorState& state) {
 }
 
 void EditLoop(EditorState& state, Platform& platform) {
-  TextScreen& screen = platform.screen;
   state.currentLine = 1;
   state.pendingText = state.lines[1];
   state.carryOffset = 0;
-  for (;;) {
-    // Line start, entered again after a wrap while typing.
-    state.fieldOrigin = screen.WhereX() - 1;
-    state.column = 0;
-    state.editLine.Clear();
-    int y = screen.WhereY();
-    if (state.fullScreen) {
-      NormalVideo(state, platform);
-      WriteGlyphs(platform,
-                  std::string(static_cast<std::size_t>(std::max(state.fieldWidth, 0)), ' '));
-      screen.GotoXY(1, y);
-      state.editLine = state.pendingText;
-      WriteGlyphs(platform, state.editLine.View());
-      state.column = state.carryOffset;
-      screen.GotoXY(state.column + 1, y);
-      state.pendingText.Clear();
-    } else {
-      screen.GotoXY(state.fieldOrigin + 1, y);
-    }
-    ReverseVideo(state, platform);
-    state.backspaceFlag = false;
-    state.lastKey = ' ';
-
-    bool restart = false;
-    while (!restart) {
-      state.repeatRequest = false;
-      state.column = std::min(state.column + 1, state.fieldWidth + 1);
-      if (state.fullScreen) {
-        NormalVideo(state, platform);
-        CheckPage(state, platform);
-        ShowFullStatusLine(state, platform);
-      } else {
-        // Answers are typed in reverse video, whatever a command left behind.
-        ReverseVideo(state, platform);
-      }
-      ReadKeyWait(state, platform);
-      TranslateKey(state, platform);
-      state.backspaceFlag = state.lastKey == key::kBackspace;
-      if (state.backspaceFlag) state.lastKey = key::kLeft;
-      state.literalNext = false;
-
-      uint8_t handled = state.lastKey;
-      if (MayChangeTheLine(state, platform)) ActOnKey(state, platform);
-      // Only Ctrl-P, and the repeat of a character it typed, make a key
-      // literal; an answer asked by a command may have left the flag behind.
-      if (!HasRole(handled, kKeepsLiteral)) state.literalNext = false;
-      if (key::IsCharacterCode(state.lastKey) || state.literalNext) {
-        if (TypeCharacter(state, platform) == Typed::kRestartLine) {
-          restart = true;
-          continue;
-        }
-      }
-      EndTurn(state, platform);
-
-      uint8_t code = state.lastKey;
-      if (HasRole(code, kLeaves) && !state.literalNext) {
-        if (!state.fullScreen || ConfirmLeaving(state, platform)) {
-          Finish(state, platform);
-          return;
-        }
-        continue;
-      }
-      // A character typed through Ctrl-P never ends an answer.
-      if (!state.fullScreen && !state.literalNext && HasRole(code, kEndsAnswer)) {
+  Step step = Step::kStartLine;
+  while (step != Step::kEnd) {
+    switch (step) {
+      case Step::kStartLine:
+        step = StartLine(state, platform);
+        break;
+      case Step::kTurn:
+        step = Turn(state, platform);
+        break;
+      case Step::kEndOfTurn:
+        step = EndOfTurn(state, platform);
+        break;
+      case Step::kFinish:
         Finish(state, platform);
-        return;
-      }
+        step = Step::kEnd;
+        break;
+      case Step::kEnd:
+        break;
     }
   }
 }
