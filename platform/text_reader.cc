@@ -149,7 +149,12 @@ bool TextReader::LineBuffered() {
 }
 
 bool TextReader::AtEnd() {
-  if (position_ >= filled_ && !Fill()) return true;
+  if (position_ >= filled_) {
+    // The end found before is looked at again: a file that grows while it
+    // is read (a log shown in the viewer) has more lines now.
+    endOfFile_ = false;
+    if (!Fill()) return true;
+  }
   return buffer_[position_] == 0x1A;
 }
 

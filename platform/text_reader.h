@@ -38,7 +38,8 @@ class TextReader {
   bool Attached() const { return attached_; }
   FileHandle Handle() const { return handle_; }
 
-  // True when no more lines can be read: at the end of the file or at Ctrl-Z.
+  // True when no more lines can be read: at the end of the file (as it is
+  // now: what was added since is read on) or at Ctrl-Z.
   bool AtEnd();
   // Reads the next line, keeping at most `cut` characters; at the end, an empty line.
   std::string ReadLine(std::size_t cut) { return std::string(ReadLineView(cut)); }

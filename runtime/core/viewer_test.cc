@@ -283,8 +283,10 @@ TEST_F(ViewerTest, AFileThatChangesWhileShown) {
     std::vector<int> before, after;
     std::string rows;
   } cases[] = {
-      // Grown under the short last page: Up shows it again, Down goes on.
+      // Grown under the short last page: Down goes on under its last line, Up
+      // shows the line before it.
       {grown, {pgDn}, {up, down, down}, Lines(24, 32, 15)},
+      {grown, {pgDn}, {down, down}, Lines(25, 32, 16)},
       {grown, {pgDn}, {pgUp, pgDn, pgDn}, Lines(49, 60, 12)},
       // Shrunk to 40 other lines: the old places of lines 49 on are gone.
       {shrunk, {pgDn, pgDn, pgDn}, {pgUp}, Lines(0, -1, 24)},
