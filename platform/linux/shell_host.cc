@@ -302,11 +302,15 @@ HostOptions ShellHost::OptionsFromEnvironment() {
 
 int ShellHost::Run(const HostOptions& options) {
   State& s = *state_;
-  s.terminal.HandOver([&s] {
+  s.terminal.HandOver([&s](bool continued) {
     if (s.inPopup) {
       s.resizePending = true;
-    } else {
-      s.ApplyResize();
+      return;
+    }
+    s.ApplyResize();
+    if (continued && s.model) {
+      // Back from a stop: the terminal shows whatever came meanwhile.
+      WriteAll(kTerminalOut, std::string(kAltModesOn) + s.model->Restore(s.model->Rows()));
     }
   });
   s.terminal.SetHangupHandler([&s](int signal) { s.HangUp(signal); });

@@ -175,7 +175,7 @@ struct Terminal::State {
   bool suspended = false;
   bool hosted = false;   // help mode's host owns the terminal
   bool inPopup = false;  // and a pop-up draws on it now
-  std::function<void()> resizedHandler;
+  std::function<void(bool continued)> resizedHandler;
   bool gone = false;  // the terminal hung up: no more keys will come
   bool taken = false;  // the screen has been taken over
   bool inAlternate = false;  // the terminal shows its alternate screen
@@ -398,7 +398,10 @@ void Terminal::State::ServeSignals() {
     // Back from a stop: raw mode again, and the terminal may show anything.
     g_signals.continued = 0;
     EnterRawMode();
-    if (taken) {
+    if (hosted) {
+      // The host paints its program's screen again itself.
+      if (resizedHandler) resizedHandler(true);
+    } else if (taken) {
       inAlternate = false;
       afterChild = false;
       pauseLines.clear();
@@ -411,7 +414,7 @@ void Terminal::State::ServeSignals() {
     g_signals.resized = 0;
     if (hosted) {
       // The host resizes its program's terminal; a pop-up goes on at the old size.
-      if (resizedHandler) resizedHandler();
+      if (resizedHandler) resizedHandler(false);
     } else {
       ReadTerminalSize();
       Present();
@@ -829,7 +832,7 @@ void Terminal::Resume() {
   s.lastFrame = SteadyClock::now();
 }
 
-void Terminal::HandOver(std::function<void()> resized) {
+void Terminal::HandOver(std::function<void(bool continued)> resized) {
   State& s = *state_;
   s.Present();
   // The host draws the screen on the terminal's normal screen itself; the

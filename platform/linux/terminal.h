@@ -98,8 +98,9 @@ class Terminal : public Keyboard, public TerminalHandoff {
   // Help mode's host takes the terminal over for good: it stays in raw mode,
   // frames stop outside pop-ups, and Restore only gives the terminal its
   // normal mode back, writing nothing. A resize then calls `resized`
-  // (outside any signal handler) instead of painting again.
-  void HandOver(std::function<void()> resized);
+  // (outside any signal handler) instead of painting again, and so does the
+  // return from a stop, with `continued` true: the terminal may show anything.
+  void HandOver(std::function<void(bool continued)> resized);
   // A pop-up draws over the hosted program: the terminal is taken to show
   // what video memory holds now, the pen and the cursor unknown; frames run
   // until EndPopup. The frames leave the terminal's saved cursor alone,
