@@ -6,6 +6,7 @@
 
 #include "editor/commands/help_screen.h"
 #include "editor/core/edit_loop.h"
+#include "editor/core/editor_keys.h"
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_text.h"
 #include "editor/core/moves.h"
@@ -68,6 +69,91 @@ void ResetForNextFile(EditorState& state, Platform& platform) {
   platform.screen.ClearWindow();
 }
 
+// The steps of choosing a file: the prompt, the name asked (again after an
+// empty or refused one), the file read, and the editing and saving of it.
+// A missing path goes on to the next file; Esc at an empty prompt leaves.
+enum class FileStep { kPromptStart, kAskName, kLoad, kEdit, kNextFile, kLeave };
+
+FileStep AskFileName(EditorState& state, Platform& platform, std::string& answer) {
+  TextScreen& screen = platform.screen;
+  int error = ChangeToDirectory(platform, state.startPath);
+  if (error != 0) platform.process.RuntimeError(error, "ChooseFile change to start directory");
+  state.choosingFile = true;
+  if (state.commandLineTaken) state.commandLineName.Clear();
+  state.commandLineTaken = true;
+  state.graphicsMode = false;
+  if (state.commandLineName.Empty()) {
+    ShowHelpScreen(state, platform);
+    answer = AskAnswer(state, platform, "File to edit (ESC=exit): ", 26, 60);
+    if (state.lastKey == key::kEsc && answer.empty()) return FileStep::kLeave;
+  } else {
+    answer = state.commandLineName.Str();
+  }
+
+  for (char c : answer) {
+    if (!IsNameCharacter(static_cast<uint8_t>(c))) {
+      screen.WriteChar(7);
+      ShowStatus(state, platform, "Invalid file name entered");
+      platform.clock.Delay(3000);
+      answer.clear();
+      break;
+    }
+  }
+
+  std::size_t slash = answer.find_last_of("\\/");
+  if (slash != std::string::npos) {
+    std::string directory;
+    if (slash == 0) {
+      directory = "\\";
+    } else if (answer[slash - 1] == ':') {
+      directory = answer.substr(0, 2) + "\\";
+    } else {
+      directory = answer.substr(0, slash);
+    }
+    answer = answer.substr(slash + 1, 14);
+    state.statusName = answer;
+    if (ChangeToDirectory(platform, directory) != 0) {
+      screen.WriteChar(7);
+      ShowStatus(state, platform, "no such path ");
+      platform.clock.Delay(1000);
+      if (state.textFileOpen) platform.files.Close(state.textFile);
+      state.textFileOpen = false;
+      return FileStep::kNextFile;
+    }
+  } else {
+    state.statusName.Clear();
+  }
+  return answer.empty() ? FileStep::kAskName : FileStep::kLoad;
+}
+
+FileStep LoadFile(EditorState& state, Platform& platform, const std::string& answer) {
+  state.fileName = UpperCaseText(answer);
+  if (state.statusName.Empty()) state.statusName = state.fileName;
+  std::string_view name = state.fileName.View();
+  state.nameWithoutDrive = name.size() >= 2 && name[1] == ':' ? name.substr(2, 12) : name;
+
+  LoadOutcome loaded = LoadText(state, platform);
+  state.choosingFile = false;
+  if (loaded != LoadOutcome::kReady) {
+    state.fileName.Clear();
+    return FileStep::kPromptStart;
+  }
+  return FileStep::kEdit;
+}
+
+FileStep EditAndSave(EditorState& state, Platform& platform) {
+  ShowStatusLine(state, platform);
+  EditText(state, platform);
+  // A save that was refused goes back to editing, from the top of the text.
+  while (state.lastKey == key::kSave && SaveText(state, platform) == SaveOutcome::kRefused) {
+    DrawLines(state, platform, 1);
+    EditText(state, platform);
+  }
+  if (state.textFileOpen) platform.files.Close(state.textFile);
+  state.textFileOpen = false;
+  return FileStep::kNextFile;
+}
+
 }  // namespace
 
 void StartEditor(EditorState& state, Platform& platform, std::string_view commandLineWord) {
@@ -93,83 +179,29 @@ int RunEditor(EditorState& state, Platform& platform) {
 }
 
 bool ChooseFile(EditorState& state, Platform& platform) {
-  TextScreen& screen = platform.screen;
-  for (;;) {  // prompt start
-    state.wrapMode = false;
-    screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
-    std::string answer;
-    for (;;) {  // the prompt proper, again after an empty answer
-      int error = ChangeToDirectory(platform, state.startPath);
-      if (error != 0) platform.process.RuntimeError(error, "ChooseFile change to start directory");
-      state.choosingFile = true;
-      if (state.commandLineTaken) state.commandLineName.Clear();
-      state.commandLineTaken = true;
-      state.graphicsMode = false;
-      if (state.commandLineName.Empty()) {
-        ShowHelpScreen(state, platform);
-        answer = AskAnswer(state, platform, "File to edit (ESC=exit): ", 26, 60);
-        if (state.lastKey == 27 && answer.empty()) return true;
-      } else {
-        answer = state.commandLineName.Str();
-      }
-
-      for (char c : answer) {
-        if (!IsNameCharacter(static_cast<uint8_t>(c))) {
-          screen.WriteChar(7);
-          ShowStatus(state, platform, "Invalid file name entered");
-          platform.clock.Delay(3000);
-          answer.clear();
-          break;
-        }
-      }
-
-      std::size_t slash = answer.find_last_of("\\/");
-      if (slash != std::string::npos) {
-        std::string directory;
-        if (slash == 0) {
-          directory = "\\";
-        } else if (answer[slash - 1] == ':') {
-          directory = answer.substr(0, 2) + "\\";
-        } else {
-          directory = answer.substr(0, slash);
-        }
-        answer = answer.substr(slash + 1, 14);
-        state.statusName = answer;
-        if (ChangeToDirectory(platform, directory) != 0) {
-          screen.WriteChar(7);
-          ShowStatus(state, platform, "no such path ");
-          platform.clock.Delay(1000);
-          if (state.textFileOpen) platform.files.Close(state.textFile);
-          state.textFileOpen = false;
-          return false;
-        }
-      } else {
-        state.statusName.Clear();
-      }
-      if (!answer.empty()) break;
+  std::string answer;
+  FileStep step = FileStep::kPromptStart;
+  for (;;) {
+    switch (step) {
+      case FileStep::kPromptStart:
+        state.wrapMode = false;
+        platform.screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
+        step = FileStep::kAskName;
+        break;
+      case FileStep::kAskName:
+        step = AskFileName(state, platform, answer);
+        break;
+      case FileStep::kLoad:
+        step = LoadFile(state, platform, answer);
+        break;
+      case FileStep::kEdit:
+        step = EditAndSave(state, platform);
+        break;
+      case FileStep::kNextFile:
+        return false;
+      case FileStep::kLeave:
+        return true;
     }
-
-    state.fileName = UpperCaseText(answer);
-    if (state.statusName.Empty()) state.statusName = state.fileName;
-    std::string_view name = state.fileName.View();
-    state.nameWithoutDrive = name.size() >= 2 && name[1] == ':' ? name.substr(2, 12) : name;
-
-    LoadOutcome loaded = LoadText(state, platform);
-    state.choosingFile = false;
-    if (loaded != LoadOutcome::kReady) {
-      state.fileName.Clear();
-      continue;
-    }
-    ShowStatusLine(state, platform);
-    EditText(state, platform);
-    // A save that was refused goes back to editing, from the top of the text.
-    while (state.lastKey == 28 && SaveText(state, platform) == SaveOutcome::kRefused) {
-      DrawLines(state, platform, 1);
-      EditText(state, platform);
-    }
-    if (state.textFileOpen) platform.files.Close(state.textFile);
-    state.textFileOpen = false;
-    return false;
   }
 }
 
