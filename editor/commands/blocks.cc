@@ -239,7 +239,7 @@ void WriteBlock(EditorState& state, Platform& platform) {
   }
   if (error != 0) {
     SayCannotBeWritten(state, platform, name, error);
-    state.lastKey = 0;
+    state.lastKey = key::kNone;
     return;
   }
   state.lastKey = endingKey;
@@ -301,15 +301,16 @@ void BlockCommand(EditorState& state, Platform& platform) {
 
   ShowStatus(state, platform,
              "press (B)loc(K), (H)ide, mo(V)e, (C)opy, (Y)erase, (R)ead/(W)rite a block ");
-  uint8_t key = UpperCase(platform.keyboard.ReadKey());
+  uint8_t pressed = UpperCase(platform.keyboard.ReadKey());
   // A two-byte key is no answer; its second byte is dropped with it rather
   // than typed into the text.
-  if (key == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
-  if (key < 32) key = static_cast<uint8_t>(key + 64);
+  if (pressed == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
+  if (pressed < 32) pressed = static_cast<uint8_t>(pressed + 64);
 
   // B, K, R and an erase draw the page anew; C and V do when they are made.
-  bool pageDrawn = key == 'B' || key == 'K' || key == 'R' || (state.blockDefined && key == 'Y');
-  switch (key) {
+  bool pageDrawn =
+      pressed == 'B' || pressed == 'K' || pressed == 'R' || (state.blockDefined && pressed == 'Y');
+  switch (pressed) {
     case 'B':
       state.blockBegin = static_cast<int16_t>(cursorLine);
       Mark(state, platform, cursorLine);
@@ -342,10 +343,10 @@ void BlockCommand(EditorState& state, Platform& platform) {
       SaveFromBlockMenu(state, platform);
       break;
     case 'Q':
-      state.lastKey = 27;
+      state.lastKey = key::kEsc;
       break;
     case 'D':
-      state.lastKey = 28;
+      state.lastKey = key::kSave;
       break;
     default:
       break;
@@ -362,7 +363,7 @@ void BlockCommand(EditorState& state, Platform& platform) {
   platform.screen.RestoreCursor(cursor);
   StepBack(state);
   state.editLine = LineAt(state, cursorLine);
-  if (state.lastKey != 27 && state.lastKey != 28) state.lastKey = 0;
+  if (state.lastKey != key::kEsc && state.lastKey != key::kSave) state.lastKey = key::kNone;
   state.graphicsMode = graphics;
 }
 

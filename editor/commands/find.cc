@@ -8,6 +8,7 @@
 #include "editor/commands/blocks.h"
 #include "editor/commands/key_translation.h"
 #include "editor/core/edit_loop.h"
+#include "editor/core/editor_keys.h"
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_text.h"
 
@@ -119,7 +120,7 @@ void FindCommand(EditorState& state, Platform& platform, FindChoice preselected)
   platform.screen.RestoreCursor(cursor);
   StepBack(state);
   state.editLine = LineAt(state, state.currentLine);
-  if (state.lastKey != 28) state.lastKey = 0;
+  if (state.lastKey != key::kSave) state.lastKey = key::kNone;
   state.fullScreen = fullScreen;
   state.graphicsMode = graphics;
 }

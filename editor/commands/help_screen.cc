@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/commands/key_translation.h"
+#include "editor/core/editor_keys.h"
 #include "editor/core/editor_screen.h"
 #include "platform/text_reader.h"
 
@@ -77,17 +78,19 @@ uint8_t ShowOneHelpFile(EditorState& state, Platform& platform) {
 
   // For a two-byte key its second byte counts, so F1 (59) and Alt-F1 (104)
   // end the wait as ; and h do.
-  uint8_t key = 0;
+  uint8_t pressed = 0;
   for (;;) {
-    key = platform.keyboard.ReadKey();
-    if (key == 0) key = platform.keyboard.ReadKey();
-    if (key == 13 || key == 59 || key == 104 || key == 7) break;
+    pressed = platform.keyboard.ReadKey();
+    if (pressed == 0) pressed = platform.keyboard.ReadKey();
+    if (pressed == key::kEnter || pressed == scan::kF1 || pressed == scan::kAltF1 ||
+        pressed == key::kGraphics)
+      break;
   }
   RestoreScreen(state, platform);
   int error = platform.files.Close(state.helpFile);
   state.helpFileOpen = false;
   if (error != 0) platform.process.RuntimeError(error, "ShowHelpFile");
-  return key;
+  return pressed;
 }
 
 }  // namespace
@@ -164,16 +167,16 @@ void ListFiles(EditorState& state, Platform& platform, std::string_view mask) {
 void ShowHelpFile(EditorState& state, Platform& platform) {
   bool shown = false;
   for (;;) {
-    uint8_t key = ShowOneHelpFile(state, platform);
-    if (key == 0) break;
+    uint8_t pressed = ShowOneHelpFile(state, platform);
+    if (pressed == 0) break;
     // However many files were shown, the cursor stays where it was.
     if (!shown) StepBack(state);
     shown = true;
-    if (key != 7) break;
+    if (pressed != key::kGraphics) break;
     // Ctrl-G switches the mode and shows the other file.
     state.graphicsMode = !state.graphicsMode;
   }
-  state.lastKey = 0;
+  state.lastKey = key::kNone;
 }
 
 }  // namespace tavik::editor

@@ -27,9 +27,9 @@ bool IsMarginCommand(std::string_view line) {
 // Reads a waiting key and tells whether it was Esc; a two-byte key goes whole.
 bool EscapeWaiting(Platform& platform) {
   if (!platform.keyboard.KeyPressed()) return false;
-  uint8_t key = platform.keyboard.ReadKey();
-  if (key == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
-  return key == 27;
+  uint8_t pressed = platform.keyboard.ReadKey();
+  if (pressed == 0 && platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
+  return pressed == key::kEsc;
 }
 
 void PrintLines(EditorState& state, Platform& platform, int last) {
@@ -76,17 +76,17 @@ void ShowCommandLine(Platform& platform, const std::string& line) {
 std::string ReadCommandLine(Platform& platform) {
   std::string line;
   for (;;) {
-    uint8_t key = platform.keyboard.ReadKey();
-    if (key == 13) return line;
-    if (key == 0) {
+    uint8_t pressed = platform.keyboard.ReadKey();
+    if (pressed == key::kEnter) return line;
+    if (pressed == 0) {
       if (platform.keyboard.KeyPressed()) platform.keyboard.ReadKey();
-    } else if (key == 8) {
+    } else if (pressed == key::kBackspace) {
       if (!line.empty()) {
         line.pop_back();
         ShowCommandLine(platform, line);
       }
-    } else if (key >= 32 && line.size() < 80) {
-      line.push_back(static_cast<char>(key));
+    } else if (pressed >= 32 && line.size() < 80) {
+      line.push_back(static_cast<char>(pressed));
       ShowCommandLine(platform, line);
     }
   }
@@ -96,7 +96,7 @@ std::string ReadCommandLine(Platform& platform) {
 
 void PrintText(EditorState& state, Platform& platform) {
   if (state.fileName.Empty()) {
-    state.lastKey = 0;
+    state.lastKey = key::kNone;
     return;
   }
   // The cursor line may hold typing not yet in the buffer; inside an answer
@@ -112,7 +112,7 @@ void PrintText(EditorState& state, Platform& platform) {
   }
   platform.screen.RestoreCursor(cursor);
   StepBack(state);
-  state.lastKey = 0;
+  state.lastKey = key::kNone;
 }
 
 void RunDosCommand(EditorState& state, Platform& platform) {
@@ -129,17 +129,19 @@ void RunDosCommand(EditorState& state, Platform& platform) {
     screen.WriteLine();
     ShowStatus(state, platform, std::string("To continue, press ") + std::string(kEnterSymbol));
     for (;;) {
-      uint8_t key = platform.keyboard.ReadKey();
-      if (key == 0 && platform.keyboard.KeyPressed()) {
+      uint8_t pressed = platform.keyboard.ReadKey();
+      if (pressed == 0 && platform.keyboard.KeyPressed()) {
         platform.keyboard.ReadKey();
         continue;
       }
-      if (key == 13 || key == 27 || key == 22 || key == 28) break;
+      if (pressed == key::kEnter || pressed == key::kEsc || pressed == key::kSaveKey ||
+          pressed == key::kSave)
+        break;
     }
   }
   RestoreScreen(state, platform);
   StepBack(state);
-  state.lastKey = 0;
+  state.lastKey = key::kNone;
 }
 
 }  // namespace tavik::editor

@@ -9,6 +9,7 @@
 
 #include "editor/commands/key_translation.h"
 #include "editor/core/edit_loop.h"
+#include "editor/core/editor_keys.h"
 #include "editor/core/editor_screen.h"
 #include "editor/core/editor_text.h"
 
@@ -108,7 +109,7 @@ void SetLineWidth(EditorState& state, Platform& platform) {
   } else {
     state.editLine = editLine;
   }
-  if (state.lastKey != 27 && state.lastKey != 28) state.lastKey = 0;
+  if (state.lastKey != key::kEsc && state.lastKey != key::kSave) state.lastKey = key::kNone;
   state.fullScreen = fullScreen;
   state.graphicsMode = graphics;
   if (cursor.row == kStatusRow) {

@@ -10,6 +10,7 @@
 #include "editor/commands/key_translation.h"
 #include "editor/commands/wrap.h"
 #include "editor/core/edit_loop.h"
+#include "editor/core/editor_keys.h"
 #include "editor/core/editor_screen.h"
 
 namespace tavik::editor {
@@ -88,9 +89,9 @@ void TurnPage(EditorState& state, Platform& platform, bool down) {
       if (platform.keyboard.KeyPressed()) {
         ReadKeyWait(state, platform);
         TranslateKey(state, platform);
-        if (state.lastKey == 3 && state.currentLine < kLastPageTop) {
+        if (state.lastKey == key::kPageDown && state.currentLine < kLastPageTop) {
           down = again = true;
-        } else if (state.lastKey == 18 && state.currentLine > kPageHeight) {
+        } else if (state.lastKey == key::kPageUp && state.currentLine > kPageHeight) {
           down = false;
           again = true;
         }
@@ -288,10 +289,10 @@ void CheckPage(EditorState& state, Platform& platform) {
   int p = state.column;
   if (state.currentLine + kPageHeight == state.lastRepaintLine) state.backwardLatch = false;
   if (state.currentLine - kPageHeight == state.lastRepaintLine) state.forwardLatch = false;
-  uint8_t key = state.repeatedUp ? 5 : state.lastKey;
+  uint8_t pressed = state.repeatedUp ? key::kUp : state.lastKey;
   state.repeatedUp = false;
-  if (state.currentLine != 1 && (state.currentLine - 1) % kPageHeight == 0 && key != 5 &&
-      key != 19 && !state.forwardLatch) {
+  if (state.currentLine != 1 && (state.currentLine - 1) % kPageHeight == 0 && pressed != key::kUp &&
+      pressed != key::kLeft && !state.forwardLatch) {
     KeepCursorLine(state);
     state.forwardLatch = true;
     state.backwardLatch = false;
@@ -305,7 +306,7 @@ void CheckPage(EditorState& state, Platform& platform) {
     state.lastRepaintLine = state.currentLine;
     RedrawBlock(state, platform);
   }
-  bool upward = key == 5 || key == 19 || key == 1;
+  bool upward = pressed == key::kUp || pressed == key::kLeft || pressed == key::kWordLeft;
   if (upward && state.currentLine == kLastPageTop - 1 && screen.WhereY() == 1) {
     // Leaving the last page (612-635) upwards: its top is no page edge, so
     // the page that holds the line comes back, the cursor on the line's row.
