@@ -194,22 +194,19 @@ class Grid {
     columns_ = columns;
     order_.resize(static_cast<std::size_t>(rows));
     for (int row = 0; row < rows; ++row) order_[static_cast<std::size_t>(row)] = row;
-    erasedRow_.assign(static_cast<std::size_t>(rows), 0);
+    filled_.assign(static_cast<std::size_t>(rows), columns);
     erasedAs_.assign(static_cast<std::size_t>(rows), blank);
   }
-  // A cell to change: a row erased whole is filled in first.
+  // A cell to change. The cells of a row beyond those written since it was
+  // last erased whole are blanks not yet filled in; they are filled up to it.
   VTermScreenCell& At(int row, int column) {
     std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
-    if (erasedRow_[physical]) {
-      VTermScreenCell* first = &cells_[physical * static_cast<std::size_t>(columns_)];
-      std::fill(first, first + columns_, erasedAs_[physical]);
-      erasedRow_[physical] = 0;
-    }
+    FillUpTo(physical, column + 1);
     return cells_[physical * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)];
   }
   const VTermScreenCell& Cell(int row, int column) const {
     std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
-    if (erasedRow_[physical]) return erasedAs_[physical];
+    if (column >= filled_[physical]) return erasedAs_[physical];
     return cells_[physical * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)];
   }
   bool Inside(VTermPos pos) const {
@@ -229,13 +226,13 @@ class Grid {
     if (from >= to) return;
     for (int row = std::max(rect.start_row, 0); row < std::min(rect.end_row, rows_); ++row) {
       if (from == 0 && to == columns_) {
-        // Rows erased whole, as each scroll leaves one, are filled when next written.
+        // Rows erased whole, as each scroll leaves one, are filled as they are written.
         std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
-        erasedRow_[physical] = 1;
+        filled_[physical] = 0;
         erasedAs_[physical] = blank;
         continue;
       }
-      VTermScreenCell* first = &At(row, from);
+      VTermScreenCell* first = &At(row, to - 1) - (to - 1 - from);
       std::fill(first, first + (to - from), blank);
     }
   }
@@ -274,8 +271,8 @@ class Grid {
     bool down = dest.start_row > src.start_row;
     for (int i = 0; i < height; ++i) {
       int k = down ? height - 1 - i : i;
-      VTermScreenCell* from = &At(src.start_row + k, src.start_col);
-      VTermScreenCell* to = &At(dest.start_row + k, dest.start_col);
+      VTermScreenCell* from = &At(src.start_row + k, src.end_col - 1) - (width - 1);
+      VTermScreenCell* to = &At(dest.start_row + k, dest.start_col + width - 1) - (width - 1);
       std::memmove(to, from, static_cast<std::size_t>(width) * sizeof(VTermScreenCell));
     }
   }
@@ -284,7 +281,17 @@ class Grid {
   int rows_ = 0, columns_ = 0;
   std::vector<VTermScreenCell> cells_;
   std::vector<int> order_;          // the row of cells_ shown as each screen row
-  std::vector<uint8_t> erasedRow_;  // by row of cells_: erased whole, not yet filled
+  void FillUpTo(std::size_t physical, int columns) {
+    int& filled = filled_[physical];
+    if (filled >= columns) return;
+    VTermScreenCell* row = &cells_[physical * static_cast<std::size_t>(columns_)];
+    std::fill(row + filled, row + columns, erasedAs_[physical]);
+    filled = columns;
+  }
+
+  // By row of cells_: the leading cells written since it was erased whole;
+  // the rest are erasedAs_.
+  std::vector<int> filled_;
   std::vector<VTermScreenCell> erasedAs_;
 };
 
@@ -804,6 +811,27 @@ std::string ChildScreen::Restore(int rows) const {
       }
       if (skipped > 0) out += "\x1b[" + std::to_string(skipped) + "C";
       skipped = 0;
+      if (cell.chars[0] == 0) {
+        // Cells erased in other colours than the row's are erased again so,
+        // as many as lie together, without moving the cursor.
+        int run = 1;
+        while (column + run <= last) {
+          VTermScreenCell next = s.CellAt(row, column + run);
+          if (next.chars[0] != 0 || !SameColour(next.bg, cell.bg)) break;
+          ++run;
+        }
+        PenText erasing = DefaultPen();
+        erasing.fg = cell.fg;
+        erasing.bg = cell.bg;
+        if (!SamePen(erasing, pen)) {
+          out += SgrOf(erasing);
+          pen = erasing;
+        }
+        out += "\x1b[" + std::to_string(run) + "X";
+        skipped = run;
+        column += run - 1;
+        continue;
+      }
       PenText cellPen{cell.attrs, cell.fg, cell.bg};
       if (!SamePen(cellPen, pen)) {
         out += SgrOf(cellPen);
