@@ -121,14 +121,15 @@ Usage UsageOf(pid_t pid) {
   std::vector<std::string> fields;
   while (stat >> field) fields.push_back(field);
   if (fields.size() > 15) {
-    usage.cpuSeconds = (std::stod(fields[13]) + std::stod(fields[14])) /
-                       static_cast<double>(sysconf(_SC_CLK_TCK));
+    usage.cpuSeconds =
+        (std::stod(fields[13]) + std::stod(fields[14])) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind("voluntary_ctxt_switches:", 0) == 0) usage.wakeUps += std::stol(line.substr(24));
-    if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) usage.wakeUps += std::stol(line.substr(27));
+    if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+      usage.wakeUps += std::stol(line.substr(27));
   }
   return usage;
 }
@@ -222,7 +223,8 @@ int main(int argc, char** argv) {
   Child idleTmux;
   pid_t tmuxServer = -1;
   if (tmux) {
-    idleTmux = Start({"tmux", "-L", "tavik-bench-idle", "-f", "/dev/null", "new-session", "sh"}, env);
+    idleTmux =
+        Start({"tmux", "-L", "tavik-bench-idle", "-f", "/dev/null", "new-session", "sh"}, env);
     ReadUntil(idleTmux, "\x1b[");  // drawn
     FILE* pid = popen("tmux -L tavik-bench-idle display-message -p '#{pid}'", "r");
     if (pid != nullptr && std::fscanf(pid, "%d", &tmuxServer) != 1) tmuxServer = -1;
@@ -236,7 +238,8 @@ int main(int argc, char** argv) {
   if (tmuxServer > 0) {
     Usage tmuxAfter = UsageOf(tmuxServer);
     std::printf("  tmux      %.3f s of CPU, %ld wake-ups (its server)\n",
-                tmuxAfter.cpuSeconds - tmuxBefore.cpuSeconds, tmuxAfter.wakeUps - tmuxBefore.wakeUps);
+                tmuxAfter.cpuSeconds - tmuxBefore.cpuSeconds,
+                tmuxAfter.wakeUps - tmuxBefore.wakeUps);
     std::system("tmux -L tavik-bench-idle kill-server >/dev/null 2>&1");
     Drain(idleTmux);
   }

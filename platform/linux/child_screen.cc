@@ -7,8 +7,8 @@
 #include <vterm.h>
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -38,9 +38,9 @@ struct Modes {
   bool autoWrap = true;     // DECAWM
   bool insert = false;      // IRM
   bool cursorVisible = true;
-  bool paste = false;        // 2004
+  bool paste = false;         // 2004
   bool synchronized = false;  // 2026
-  int scrollTop = 0;         // 0: the whole screen
+  int scrollTop = 0;          // 0: the whole screen
   int scrollBottom = 0;
   int cursorShape = -1;  // DECSCUSR; -1 when never set
   std::set<int> mouse;
@@ -172,7 +172,9 @@ void AppendUtf8(std::string& out, uint32_t c) {
   }
 }
 
-std::string Private(int mode, bool on) { return "\x1b[?" + std::to_string(mode) + (on ? "h" : "l"); }
+std::string Private(int mode, bool on) {
+  return "\x1b[?" + std::to_string(mode) + (on ? "h" : "l");
+}
 
 }  // namespace
 
@@ -280,7 +282,7 @@ class Grid {
  private:
   int rows_ = 0, columns_ = 0;
   std::vector<VTermScreenCell> cells_;
-  std::vector<int> order_;          // the row of cells_ shown as each screen row
+  std::vector<int> order_;  // the row of cells_ shown as each screen row
   void FillUpTo(std::size_t physical, int columns) {
     int& filled = filled_[physical];
     if (filled >= columns) return;
@@ -300,7 +302,7 @@ struct ChildScreen::State {
   VTermState* vtermState = nullptr;
   std::array<Grid, 2> grids;  // the normal screen and the alternate one
   bool alternate = false;
-  VTermScreenCell pen{};      // the attributes and colours characters are written in
+  VTermScreenCell pen{};  // the attributes and colours characters are written in
   Grid& Shown() { return grids[alternate ? 1 : 0]; }
   // A cell erased in the terminal's own colours.
   VTermScreenCell DefaultBlank() const {
@@ -311,8 +313,8 @@ struct ChildScreen::State {
   const Grid& Shown() const { return grids[alternate ? 1 : 0]; }
 
   Modes modes;
-  bool wrapPending = false;         // the cursor waits at the end of its row to wrap
-  CharacterSets savedSets;  // with the cursor (DECSC)
+  bool wrapPending = false;  // the cursor waits at the end of its row to wrap
+  CharacterSets savedSets;   // with the cursor (DECSC)
   bool savedOrigin = false;
   Parse parse = Parse::kGround;
   int utf8Left = 0;
@@ -374,16 +376,35 @@ int InitPen(void* user) {
 int SetPenAttr(VTermAttr attr, VTermValue* value, void* user) {
   VTermScreenCell& pen = StateOf(user).pen;
   switch (attr) {
-    case VTERM_ATTR_BOLD: pen.attrs.bold = value->boolean ? 1 : 0; break;
-    case VTERM_ATTR_UNDERLINE: pen.attrs.underline = static_cast<unsigned>(value->number) & 3; break;
-    case VTERM_ATTR_ITALIC: pen.attrs.italic = value->boolean ? 1 : 0; break;
-    case VTERM_ATTR_BLINK: pen.attrs.blink = value->boolean ? 1 : 0; break;
-    case VTERM_ATTR_REVERSE: pen.attrs.reverse = value->boolean ? 1 : 0; break;
-    case VTERM_ATTR_STRIKE: pen.attrs.strike = value->boolean ? 1 : 0; break;
-    case VTERM_ATTR_FONT: pen.attrs.font = static_cast<unsigned>(value->number) & 15; break;
-    case VTERM_ATTR_FOREGROUND: pen.fg = value->color; break;
-    case VTERM_ATTR_BACKGROUND: pen.bg = value->color; break;
-    default: break;
+    case VTERM_ATTR_BOLD:
+      pen.attrs.bold = value->boolean ? 1 : 0;
+      break;
+    case VTERM_ATTR_UNDERLINE:
+      pen.attrs.underline = static_cast<unsigned>(value->number) & 3;
+      break;
+    case VTERM_ATTR_ITALIC:
+      pen.attrs.italic = value->boolean ? 1 : 0;
+      break;
+    case VTERM_ATTR_BLINK:
+      pen.attrs.blink = value->boolean ? 1 : 0;
+      break;
+    case VTERM_ATTR_REVERSE:
+      pen.attrs.reverse = value->boolean ? 1 : 0;
+      break;
+    case VTERM_ATTR_STRIKE:
+      pen.attrs.strike = value->boolean ? 1 : 0;
+      break;
+    case VTERM_ATTR_FONT:
+      pen.attrs.font = static_cast<unsigned>(value->number) & 15;
+      break;
+    case VTERM_ATTR_FOREGROUND:
+      pen.fg = value->color;
+      break;
+    case VTERM_ATTR_BACKGROUND:
+      pen.bg = value->color;
+      break;
+    default:
+      break;
   }
   return 1;
 }
@@ -413,8 +434,8 @@ int Ignore(void*) { return 1; }
 }  // namespace
 
 const VTermStateCallbacks ChildScreen::State::kCallbacks = {
-    PutGlyph, nullptr, nullptr, MoveRect, Erase, InitPen, SetPenAttr, SetTermProp,
-    Ignore,   ResizeGrids,  nullptr};
+    PutGlyph,   nullptr,     nullptr, MoveRect,    Erase,  InitPen,
+    SetPenAttr, SetTermProp, Ignore,  ResizeGrids, nullptr};
 
 void ChildScreen::State::SoftReset() {
   modes.cursorKeys = modes.keypad = modes.origin = modes.insert = false;
@@ -605,7 +626,8 @@ void ChildScreen::State::Track(uint8_t byte) {
     case Parse::kCharset:
       parse = Parse::kGround;
       if (byte >= 0x30 && byte <= 0x7E) {
-        modes.sets.designated[static_cast<std::size_t>(charsetSlot - '(')] = static_cast<char>(byte);
+        modes.sets.designated[static_cast<std::size_t>(charsetSlot - '(')] =
+            static_cast<char>(byte);
       }
       return;
     case Parse::kEscapeHash:
@@ -685,8 +707,8 @@ void ChildScreen::Feed(std::string_view bytes) {
   vterm_state_get_cursorpos(s.vtermState, &written);
   vterm_input_write(s.vterm, bytes.data() + charEnd, bytes.size() - charEnd);
   vterm_state_get_cursorpos(s.vtermState, &end);
-  s.wrapPending = wrapOn && same(before, written) && written.col >= Columns() - 2 &&
-                  same(written, end);
+  s.wrapPending =
+      wrapOn && same(before, written) && written.col >= Columns() - 2 && same(written, end);
 }
 
 void ChildScreen::Resize(int rows, int columns) {
@@ -729,7 +751,8 @@ void ChildScreen::FillVideoMemory(PcMemory& memory) const {
         if (!VTERM_COLOR_IS_DEFAULT_FG(&fg)) {
           if (VTERM_COLOR_IS_INDEXED(&fg) && fg.indexed.idx < 16) {
             int index = fg.indexed.idx;
-            foreground = static_cast<uint8_t>(kAnsiToPc[static_cast<std::size_t>(index & 7)] | (index & 8));
+            foreground =
+                static_cast<uint8_t>(kAnsiToPc[static_cast<std::size_t>(index & 7)] | (index & 8));
           } else {
             vterm_state_convert_color_to_rgb(s.vtermState, &fg);
             foreground = NearestPcColour({fg.rgb.red, fg.rgb.green, fg.rgb.blue}, 16);
@@ -931,17 +954,47 @@ uint8_t NearestCp437(char32_t codePoint) {
   }
   // Heavy, double-dashed and rounded box drawing: the light lines of the same shape.
   switch (codePoint) {
-    case U'━': case U'┅': case U'┉': case U'╌': case U'╍': case U'┄': case U'┈': return 0xC4;
-    case U'┃': case U'┇': case U'┋': case U'╎': case U'╏': case U'┆': case U'┊': return 0xB3;
-    case U'╭': case U'┏': return 0xDA;
-    case U'╮': case U'┓': return 0xBF;
-    case U'╰': case U'┗': return 0xC0;
-    case U'╯': case U'┛': return 0xD9;
-    case U'‘': case U'’': return '\'';
-    case U'“': case U'”': return '"';
-    case U'–': case U'—': return '-';
-    case U'…': return '.';
-    default: return '?';
+    case U'━':
+    case U'┅':
+    case U'┉':
+    case U'╌':
+    case U'╍':
+    case U'┄':
+    case U'┈':
+      return 0xC4;
+    case U'┃':
+    case U'┇':
+    case U'┋':
+    case U'╎':
+    case U'╏':
+    case U'┆':
+    case U'┊':
+      return 0xB3;
+    case U'╭':
+    case U'┏':
+      return 0xDA;
+    case U'╮':
+    case U'┓':
+      return 0xBF;
+    case U'╰':
+    case U'┗':
+      return 0xC0;
+    case U'╯':
+    case U'┛':
+      return 0xD9;
+    case U'‘':
+    case U'’':
+      return '\'';
+    case U'“':
+    case U'”':
+      return '"';
+    case U'–':
+    case U'—':
+      return '-';
+    case U'…':
+      return '.';
+    default:
+      return '?';
   }
 }
 

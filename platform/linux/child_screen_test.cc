@@ -32,9 +32,9 @@ class Terminal {
       for (int column = 0; column < columns_; ++column) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-        dump += cell.chars[0] == 0 ? U'.' : static_cast<char32_t>(cell.chars[0]) < 128
-                                                 ? static_cast<char>(cell.chars[0])
-                                                 : '#';
+        dump += cell.chars[0] == 0                           ? U'.'
+                : static_cast<char32_t>(cell.chars[0]) < 128 ? static_cast<char>(cell.chars[0])
+                                                             : '#';
         if (cell.attrs.bold || cell.attrs.reverse || !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ||
             !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
           dump += "{" + std::to_string(cell.attrs.bold) + std::to_string(cell.attrs.reverse) +
@@ -173,15 +173,16 @@ TEST(ChildScreenTest, MidSequenceWhileAnEscapeCharacterOrUpdateIsOpen) {
 
 TEST(ChildScreenTest, VideoMemoryGetsTheNearestGlyphsAndColours) {
   ChildScreen model(30, 100);
-  model.Feed("\x1b[31mA\x1b[1;44mB\x1b[0m\xe2\x94\x80\xc3\xa9\xe2\x94\x81\xc4\x9b"
-             "\x1b[38;5;196mR\x1b[0m\x1b[7mV\x1b[0m\x1b[3;5H");
+  model.Feed(
+      "\x1b[31mA\x1b[1;44mB\x1b[0m\xe2\x94\x80\xc3\xa9\xe2\x94\x81\xc4\x9b"
+      "\x1b[38;5;196mR\x1b[0m\x1b[7mV\x1b[0m\x1b[3;5H");
   PcMemory memory;
   InitPcMemory(memory, false);
   model.FillVideoMemory(memory);
   struct Cell {
     uint8_t character, attribute;
-  } expected[] = {{'A', 0x04}, {'B', 0x1C}, {0xC4, 0x07}, {0x82, 0x07},
-                  {0xC4, 0x07}, {'?', 0x07}, {'R', 0x04}, {'V', 0x70}};
+  } expected[] = {{'A', 0x04},  {'B', 0x1C}, {0xC4, 0x07}, {0x82, 0x07},
+                  {0xC4, 0x07}, {'?', 0x07}, {'R', 0x04},  {'V', 0x70}};
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(memory.CharacterAt(1, i + 1), expected[i].character) << i;
     EXPECT_EQ(memory.AttributeAt(1, i + 1), expected[i].attribute) << i;

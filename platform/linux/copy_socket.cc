@@ -65,7 +65,8 @@ std::optional<CopyAnswer> ParseAnswer(std::string_view text) {
   header.remove_prefix(kAnswerTag.size());
   if (header == " NONE") return std::nullopt;
   if (!TakeLine(text, name) || !TakeLine(text, previous) || !text.empty()) return std::nullopt;
-  if (name.size() > kLongestName || previous.find('\0') != std::string_view::npos) return std::nullopt;
+  if (name.size() > kLongestName || previous.find('\0') != std::string_view::npos)
+    return std::nullopt;
   unsigned long numbers[3];
   std::string fields(header);
   const char* at = fields.c_str();

@@ -64,7 +64,8 @@ std::pair<std::string, std::string> Identify(LinuxMachine& machine) {
     std::string name;
     if (record.IsNil()) return name;
     FarAddress text = machine.ReadFar(record);
-    for (int i = 1; i <= machine.ReadByte(text); ++i) name += static_cast<char>(machine.ReadByte(text.Plus(i)));
+    for (int i = 1; i <= machine.ReadByte(text); ++i)
+      name += static_cast<char>(machine.ReadByte(text.Plus(i)));
     return name;
   };
   FarAddress record{ask.es, ask.di};

@@ -61,23 +61,39 @@ uint8_t MakeCodeOf(const PcKey& key) {
     if (scan == 0x85 || scan == 0x87 || scan == 0x89 || scan == 0x8B) return 0x57;  // F11
     if (scan == 0x86 || scan == 0x88 || scan == 0x8A || scan == 0x8C) return 0x58;  // F12
     switch (scan) {
-      case 0x73: return 0x4B;  // Ctrl-Left
-      case 0x74: return 0x4D;  // Ctrl-Right
-      case 0x75: return 0x4F;  // Ctrl-End
-      case 0x76: return 0x51;  // Ctrl-PgDn
-      case 0x77: return 0x47;  // Ctrl-Home
-      case 0x84: return 0x49;  // Ctrl-PgUp
-      case 0x8D: return 0x48;  // Ctrl-Up
-      case 0x91: return 0x50;  // Ctrl-Down
-      default: return scan <= 0x58 ? scan : 0;
+      case 0x73:
+        return 0x4B;  // Ctrl-Left
+      case 0x74:
+        return 0x4D;  // Ctrl-Right
+      case 0x75:
+        return 0x4F;  // Ctrl-End
+      case 0x76:
+        return 0x51;  // Ctrl-PgDn
+      case 0x77:
+        return 0x47;  // Ctrl-Home
+      case 0x84:
+        return 0x49;  // Ctrl-PgUp
+      case 0x8D:
+        return 0x48;  // Ctrl-Up
+      case 0x91:
+        return 0x50;  // Ctrl-Down
+      default:
+        return scan <= 0x58 ? scan : 0;
     }
   }
   switch (c) {
-    case 8: case 127: return 0x0E;
-    case 9: return 0x0F;
-    case 13: case 10: return 0x1C;
-    case 27: return 0x01;
-    default: break;
+    case 8:
+    case 127:
+      return 0x0E;
+    case 9:
+      return 0x0F;
+    case 13:
+    case 10:
+      return 0x1C;
+    case 27:
+      return 0x01;
+    default:
+      break;
   }
   if (c >= 1 && c <= 26) return kPrintable[static_cast<std::size_t>('a' + c - 1 - ' ')].make;
   if (c >= ' ' && c < 127) return kPrintable[static_cast<std::size_t>(c - ' ')].make;

@@ -22,7 +22,10 @@ TEST(HostKeysTest, EachKeyKeepsItsBytesAndGetsItsMakeCode) {
       {"Ctrl-C", "\x03", 0x2E, kShiftCtrl},
       {"Enter", "\r", 0x1C, 0},
       {"Alt-N as Esc n", "\x1bn", 0x31, kShiftAlt},
-      {"Alt-1", "\x1b" "1", 0x02, kShiftAlt},
+      {"Alt-1",
+       "\x1b"
+       "1",
+       0x02, kShiftAlt},
       {"Up", "\x1b[A", 0x48, 0},
       {"Up in application cursor mode", "\x1bOA", 0x48, 0},
       {"F1", "\x1bOP", 0x3B, 0},

@@ -187,7 +187,8 @@ void ShellHost::State::PassOutput(std::string_view bytes) {
 
 void ShellHost::State::HandleKeys() {
   int quiet = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - lastInput).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - lastInput)
+          .count());
   while (auto key = keys.Next(quiet)) {
     if (Resident() && !key->pasted && key->makeCode != 0 &&
         !machine.RaiseKey(key->makeCode, key->shiftState)) {
@@ -240,10 +241,11 @@ int ShellHost::State::Loop() {
       int tickIn = std::max(0, static_cast<int>(left));
       timeout = timeout < 0 ? tickIn : std::min(timeout, tickIn);
     }
-    struct pollfd fds[4] = {{kTerminalIn, POLLIN, 0},
-                            {master, static_cast<short>(POLLIN | (toChild.empty() ? 0 : POLLOUT)), 0},
-                            {terminal.WakeFd(), POLLIN, 0},
-                            {socket.Fd(), POLLIN, 0}};
+    struct pollfd fds[4] = {
+        {kTerminalIn, POLLIN, 0},
+        {master, static_cast<short>(POLLIN | (toChild.empty() ? 0 : POLLOUT)), 0},
+        {terminal.WakeFd(), POLLIN, 0},
+        {socket.Fd(), POLLIN, 0}};
     int ready = poll(fds, 4, timeout);
     if (ready < 0 && errno != EINTR) return 1;
     if (ready > 0 && (fds[2].revents & POLLIN)) terminal.ServeSignals();

@@ -32,8 +32,8 @@ struct HostLink {
 };
 
 struct HostOptions {
-  std::string shell;          // $SHELL, else /bin/sh
-  std::string copySocket;     // the path the child finds this copy at; empty: none
+  std::string shell;       // $SHELL, else /bin/sh
+  std::string copySocket;  // the path the child finds this copy at; empty: none
 };
 
 class ShellHost {

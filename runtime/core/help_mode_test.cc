@@ -107,7 +107,7 @@ TEST_F(HelpModeTest, ASecondCopyIsRefusedAndTheFirstStillPopsUp) {
   second.machine = &machine;
   // A program of its own, with its own exit steps, on the same machine.
   TestProcess secondProcess;
-  Platform secondPlatform{pc.memory, pc.screen, pc.keyboard, pc.clock, *pc.disk,
+  Platform secondPlatform{pc.memory, pc.screen, pc.keyboard,     pc.clock,     *pc.disk,
                           *pc.disk,  *pc.disk,  *pc.interpreter, secondProcess};
   EXPECT_EQ(ExitCodeOf([&] { StartTavik(second, secondPlatform, "H"); }), 1);
   EXPECT_EQ(ScreenText(pc.memory), "TAVIK can't be loaded again\n");

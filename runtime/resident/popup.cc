@@ -23,7 +23,8 @@ PopupSlot& SlotOf(ResidentManager& manager, uint8_t number) {
 
 // The routines the DOS context points its vectors at are placed once.
 void PlaceContextRoutines(ResidentManager& manager, Machine& machine) {
-  if (manager.ignoreRoutine.IsNil()) manager.ignoreRoutine = machine.PlaceHandler([](Registers&) {});
+  if (manager.ignoreRoutine.IsNil())
+    manager.ignoreRoutine = machine.PlaceHandler([](Registers&) {});
   if (manager.criticalErrorRoutine.IsNil()) {
     manager.criticalErrorRoutine = machine.PlaceHandler([&manager](Registers& registers) {
       registers.SetAl(manager.dos2Mode ? kCriticalIgnore : kCriticalFail);
@@ -68,7 +69,8 @@ void RunInDosContext(ResidentManager& manager, Machine& machine, const PopupSlot
   bool checking = machine.CtrlBreakChecking();
   machine.SetCtrlBreakChecking(false);
   std::array<FarAddress, kContextVectors.size()> saved;
-  for (std::size_t i = 0; i < kContextVectors.size(); ++i) saved[i] = machine.GetVector(kContextVectors[i]);
+  for (std::size_t i = 0; i < kContextVectors.size(); ++i)
+    saved[i] = machine.GetVector(kContextVectors[i]);
   PlaceContextRoutines(manager, machine);
   machine.SetVector(kVectorCtrlBreak, manager.ignoreRoutine);
   machine.SetVector(kVectorCtrlC, manager.ignoreRoutine);
@@ -86,7 +88,8 @@ void RunInDosContext(ResidentManager& manager, Machine& machine, const PopupSlot
   manager.busyFlags |= busy::kSwitching;
   SetPsp(manager, machine, psp);
   machine.SetDta(dta);
-  for (std::size_t i = 0; i < kContextVectors.size(); ++i) machine.SetVector(kContextVectors[i], saved[i]);
+  for (std::size_t i = 0; i < kContextVectors.size(); ++i)
+    machine.SetVector(kContextVectors[i], saved[i]);
   machine.SetCtrlBreakChecking(checking);
   manager.inDosContext = false;
   manager.busyFlags = static_cast<uint16_t>(manager.busyFlags & ~busy::kSwitching);
@@ -97,7 +100,8 @@ void RunInDosContext(ResidentManager& manager, Machine& machine, const PopupSlot
 bool InstallPopup(ResidentManager& manager, uint16_t hotkey, FarAddress routine,
                   FarAddress stackTop, bool needsDos) {
   int scan = hotkey & 0xFF;
-  if (scan < 1 || scan > kMaxHotkeyScan || manager.slotOfScan[static_cast<std::size_t>(scan)] != 0) {
+  if (scan < 1 || scan > kMaxHotkeyScan ||
+      manager.slotOfScan[static_cast<std::size_t>(scan)] != 0) {
     return false;
   }
   for (uint8_t number = 1; number <= kPopupSlots; ++number) {

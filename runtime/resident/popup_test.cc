@@ -312,7 +312,7 @@ TEST_F(PopupTest, AnAbandonedPopupEndsAsAfterAReturn) {
 TEST_F(PopupTest, BindingRefusesBadScanCodesAndAFullTable) {
   EXPECT_FALSE(InstallPopup(manager, 0x0800, routine, kStack, true));
   EXPECT_FALSE(InstallPopup(manager, 0x0887, routine, kStack, true));
-  ASSERT_TRUE(InstallPopup(manager, 0x0886, routine, kStack, true));  // 134 is the last
+  ASSERT_TRUE(InstallPopup(manager, 0x0886, routine, kStack, true));   // 134 is the last
   EXPECT_FALSE(InstallPopup(manager, 0x0486, routine, kStack, true));  // bound already
   for (uint16_t scan = 1; scan < kPopupSlots; ++scan) {
     EXPECT_TRUE(InstallPopup(manager, static_cast<uint16_t>(0x0800 | scan), routine, kStack, true));

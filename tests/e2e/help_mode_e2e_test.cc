@@ -5,10 +5,9 @@
 // nothing in a pop-up, a second copy refused, Alt-X, and output written
 // while the pop-up shows.
 #include <gtest/gtest.h>
-
 #include <poll.h>
-#include <signal.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -60,10 +59,9 @@ class HelpModeE2e : public ::testing::Test {
   }
 
   void WriteHelpMenu(std::string_view extraItems) {
-    dir.Write("HELP.MNU",
-              MenuFile({"Help test menu", "  P  Printing", "  R  Run a program"},
-                       Lines({"P=PRINTING.HLP", "R>echo ran > RAN.TXT", "=PRINTING"}) +
-                           std::string(extraItems)));
+    dir.Write("HELP.MNU", MenuFile({"Help test menu", "  P  Printing", "  R  Run a program"},
+                                   Lines({"P=PRINTING.HLP", "R>echo ran > RAN.TXT", "=PRINTING"}) +
+                                       std::string(extraItems)));
   }
 
   TmuxSession& Start() {
@@ -91,8 +89,8 @@ class HelpModeE2e : public ::testing::Test {
       if (session->CursorState().column == column) return ::testing::AssertionSuccess();
       std::this_thread::sleep_for(milliseconds(10));
     }
-    return ::testing::AssertionFailure() << "the cursor stayed in column "
-                                         << session->CursorState().column;
+    return ::testing::AssertionFailure()
+           << "the cursor stayed in column " << session->CursorState().column;
   }
 
   // Alt-N, then Esc at the top menu: true when the screen with its colours
@@ -110,8 +108,9 @@ class HelpModeE2e : public ::testing::Test {
       return ::testing::AssertionFailure() << "before:\n" << before << "\nafter:\n" << after;
     }
     if (back.row != cursor.row || back.column != cursor.column || back.visible != cursor.visible) {
-      return ::testing::AssertionFailure() << "the cursor moved from " << cursor.column << ","
-                                           << cursor.row << " to " << back.column << "," << back.row;
+      return ::testing::AssertionFailure()
+             << "the cursor moved from " << cursor.column << "," << cursor.row << " to "
+             << back.column << "," << back.row;
     }
     return ::testing::AssertionSuccess();
   }
@@ -275,7 +274,8 @@ TEST_F(HelpModeE2e, OutputWrittenDuringThePopupFollowsItWholeAndInOrder) {
     return rows.substr(0, rows.rfind(kPopupPrompt));
   };
   std::string menu = menuRows();
-  for (int i = 0; i < 20; ++i) EXPECT_FALSE(session->WaitForTextGone(kPopupPrompt, milliseconds(25)));
+  for (int i = 0; i < 20; ++i)
+    EXPECT_FALSE(session->WaitForTextGone(kPopupPrompt, milliseconds(25)));
   EXPECT_EQ(menuRows(), menu);
   session->SendKeys({"Escape"});
   ASSERT_TRUE(session->WaitForText("SEQUENCE-DONE"));
@@ -345,8 +345,8 @@ TEST(HelpModeThroughput, ACatOf100MegabytesReachesTheTerminalByteForByte) {
   std::mt19937 random(11);
   std::string data;
   data.reserve(100u << 20);
-  const std::string pieces[] = {"\x1b[1;31m", "\x1b[0m", "\xc3\xa9", "\xe2\x94\x80", "\t", "\x1b[K",
-                                "\x1b[2;5H", "\x1b]0;title\x07", "\r\n"};
+  const std::string pieces[] = {"\x1b[1;31m", "\x1b[0m",   "\xc3\xa9",         "\xe2\x94\x80", "\t",
+                                "\x1b[K",     "\x1b[2;5H", "\x1b]0;title\x07", "\r\n"};
   while (data.size() < (100u << 20)) {
     std::size_t length = 10 + random() % 90;
     for (std::size_t i = 0; i < length; ++i) data += static_cast<char>('!' + random() % 90);
@@ -355,8 +355,9 @@ TEST(HelpModeThroughput, ACatOf100MegabytesReachesTheTerminalByteForByte) {
   dir.Write("data.txt", data);
   dir.Write("HELP.MNU", std::string(24, '\n'));
   const std::string start = "\x01\x02START\x02\x01", stop = "\x01\x02STOP\x02\x01";
-  dir.Write("cat.sh", "#!/bin/sh\nstty -opost\nprintf '\\001\\002START\\002\\001'\ncat data.txt\n"
-                      "printf '\\001\\002STOP\\002\\001'\n");
+  dir.Write("cat.sh",
+            "#!/bin/sh\nstty -opost\nprintf '\\001\\002START\\002\\001'\ncat data.txt\n"
+            "printf '\\001\\002STOP\\002\\001'\n");
   std::filesystem::permissions(dir.Path() + "/cat.sh", std::filesystem::perms::owner_all);
 
   struct termios raw {};
