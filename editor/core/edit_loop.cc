@@ -212,7 +212,7 @@ void FindMenu(EditorState& state, Platform& platform) {
 
 void PageStroke(EditorState& state, Platform&) { StoreLine(state); }
 
-// Esc leaves without saving, F6 and Ctrl-V (read as 28) save and leave; the
+// Esc leaves without saving, F6 and Ctrl-V (read as key::kSave) save and leave; the
 // question comes at the end of the turn.
 void Leave(EditorState& state, Platform&) {
   if (state.lastKey == key::kSaveKey) state.lastKey = key::kSave;
