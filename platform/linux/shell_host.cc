@@ -10,12 +10,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -66,7 +68,47 @@ int StatusOf(int waitStatus) {
   return 1;
 }
 
+// The system calls a program waiting for input sits in.
+bool IsWaitCall(long call) {
+  switch (call) {
+#ifdef SYS_poll
+    case SYS_poll:
+#endif
+#ifdef SYS_select
+    case SYS_select:
+#endif
+    case SYS_pselect6:
+    case SYS_ppoll:
+#ifdef SYS_epoll_wait
+    case SYS_epoll_wait:
+#endif
+    case SYS_epoll_pwait:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+bool WaitsForTerminalInput(int master) {
+  pid_t group = tcgetpgrp(master);
+  const char* slave = ptsname(master);
+  if (group <= 0 || slave == nullptr) return false;
+  std::string proc = "/proc/" + std::to_string(group);
+  std::ifstream syscall(proc + "/syscall");
+  long call = -1;
+  std::string firstArgument;
+  if (!(syscall >> call >> firstArgument)) return false;  // "running", or not ours to see
+  if (IsWaitCall(call)) return true;
+  if (call != SYS_read) return false;
+  // Reading: from its terminal?
+  long fd = std::strtol(firstArgument.c_str(), nullptr, 16);
+  char target[256];
+  ssize_t length =
+      readlink((proc + "/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+  return length > 0 && std::string_view(target, static_cast<std::size_t>(length)) == slave;
+}
 
 struct ShellHost::State {
   State(LinuxMachine& m, Terminal& t, PcMemory& p, HostLink l)
@@ -97,6 +139,10 @@ struct ShellHost::State {
   void CheckStillResident();
   void PassOutput(std::string_view bytes);
   void HandleKeys();
+  bool OutputWaiting() const {
+    struct pollfd out = {master, POLLIN, 0};
+    return poll(&out, 1, 0) > 0;
+  }
   void Tick();
   [[noreturn]] void HangUp(int signal);
   int Loop();
@@ -193,9 +239,17 @@ void ShellHost::State::HandleKeys() {
     if (Resident() && !key->pasted && key->makeCode != 0 &&
         !machine.RaiseKey(key->makeCode, key->shiftState)) {
       // A hook took the key. What was typed after it belongs to the pop-up
-      // it asked for, which the first tick starts at once.
+      // it asked for. A program that waits for a key, its output all out,
+      // is where DOS would call its idle interrupt; else the first tick
+      // gives the request its chance at once.
       if (link.requestPending()) {
         terminal.AddInput(keys.TakeRest());
+        if (model && !model->MidSequence() && !OutputWaiting() && WaitsForTerminalInput(master)) {
+          Registers registers;
+          registers.flags = kInterruptFlag;
+          machine.Interrupt(0x28, registers);
+          CheckStillResident();
+        }
         nextTick = SteadyClock::now();
         Tick();
         CheckStillResident();

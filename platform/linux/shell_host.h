@@ -36,6 +36,11 @@ struct HostOptions {
   std::string copySocket;  // the path the child finds this copy at; empty: none
 };
 
+// True when the program in the foreground of the pty whose master side is
+// `master` is blocked reading its terminal, or waiting in poll or select
+// (as a shell's line editor does): it waits for a key.
+bool WaitsForTerminalInput(int master);
+
 class ShellHost {
  public:
   ShellHost(LinuxMachine& machine, Terminal& terminal, PcMemory& memory, HostLink link);
