@@ -384,7 +384,11 @@ bool ConfirmLeaving(EditorState& state, Platform& platform) {
              code == key::kEsc
                  ? "You want to abandon this file without saving the changes you've made? "
                  : "You want to save this file now? ");
-  if (AskChoice(state, platform, {'Y', 'N'}) == 'N') {
+  uint8_t answer = AskChoice(state, platform, {'Y', 'N'});
+  // A key that answers neither (Ins, F8, an unlisted key) would otherwise
+  // count as yes; at the abandon question that threw the text away, so there
+  // only Y leaves and any other key goes on editing as N does.
+  if (answer == 'N' || (code == key::kEsc && answer != 'Y')) {
     ShowStatusLine(state, platform);
     platform.screen.RestoreCursor(cursor);
     state.lastKey = ' ';

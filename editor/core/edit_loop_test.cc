@@ -164,6 +164,14 @@ TEST_F(EditLoopTextTest, LeavingAsksAndConfirms) {
   EXPECT_EQ(state.lastKey, 27);
   EXPECT_EQ(LineAt(1), "XBC");
 
+  // At the abandon question a key that is neither Y nor N (Ins, F8, Home)
+  // goes on editing: nothing typed is thrown away by a stray key.
+  for (uint8_t scanCode : {scan::kInsert, scan::kF8, scan::kHome}) {
+    Keys().Key(27).Extended(scanCode);
+    EXPECT_FALSE(Edit()) << int{scanCode};
+    EXPECT_EQ(LineAt(1), "XBC");
+  }
+
   Keys().Extended(scan::kF6);
   EXPECT_FALSE(Edit());
   EXPECT_EQ(Row(25), "You want to save this file now?");
