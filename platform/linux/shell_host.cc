@@ -25,6 +25,7 @@
 #include "platform/linux/copy_socket.h"
 #include "platform/linux/host_keys.h"
 #include "platform/renderer.h"
+#include "platform/viewport.h"
 
 namespace tavik {
 
@@ -159,7 +160,12 @@ void ShellHost::State::ShowStartingScreen() {
   RenderOptions options;
   options.useSavedCursor = false;
   std::string bytes = "\x1b[m\x1b[H\x1b[2J\x1b[3J";
-  bytes += RenderFrame(GridOfScreen(memory), fresh, options);
+  // A terminal smaller than the screen shows it through the same window as
+  // the programs do, so the small-terminal hint never lands in the shell's screen.
+  CellGrid screen = GridOfScreen(memory);
+  Viewport viewport;
+  FollowCursor(viewport, screen, size.ws_col, size.ws_row);
+  bytes += RenderFrame(ViewOf(screen, viewport), fresh, options);
   // The shell starts with the terminal's own colours, and asks for marked pastes itself.
   bytes += "\x1b[m\x1b[?2004l";
   model->Feed(bytes);

@@ -64,7 +64,7 @@ class HelpModeE2e : public ::testing::Test {
                                        std::string(extraItems)));
   }
 
-  TmuxSession& Start() {
+  TmuxSession& Start(int rows = 25) {
     session = std::make_unique<TmuxSession>(
         std::vector<std::string>{TavikProgram(), "H"},
         SessionOptions{.workingDirectory = dir.Path(),
@@ -72,7 +72,8 @@ class HelpModeE2e : public ::testing::Test {
                                        {"SHELL", dir.Path() + "/shell.sh"},
                                        {"PS1", std::string(kPrompt) + " "},
                                        {"HISTFILE", "/dev/null"},
-                                       {"XDG_RUNTIME_DIR", dir.Path()}}});
+                                       {"XDG_RUNTIME_DIR", dir.Path()}},
+                       .rows = rows});
     EXPECT_TRUE(session->WaitForText("To use TAVIK, press ALT-N"));
     EXPECT_TRUE(session->WaitForText(kPrompt));
     return *session;
@@ -127,6 +128,15 @@ TEST_F(HelpModeE2e, TheShellRunsUnderTheBannerAndEndsTheHost) {
   Run("exit 7");
   EXPECT_EQ(session->WaitForExit(), 7);
   EXPECT_NE(session->TerminalModeAfterExit().find(" icanon"), std::string::npos);
+}
+
+TEST_F(HelpModeE2e, OnAnEightyByTwentyFourTerminalTheShellGetsAClearScreenUnderTheBanner) {
+  Start(24);
+  // The banner goes on through the window for small terminals: no hint for
+  // a bigger terminal is left in the shell's screen.
+  EXPECT_EQ(session->Screen().find("Make this terminal"), std::string::npos) << session->Screen();
+  EXPECT_TRUE(PopUpAndClose());
+  EXPECT_EQ(session->Screen().find("Make this terminal"), std::string::npos) << session->Screen();
 }
 
 TEST_F(HelpModeE2e, ThePopupOverAPromptLeavesItAsItWas) {
