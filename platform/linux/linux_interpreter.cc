@@ -181,8 +181,10 @@ struct ChildFailure {
   _exit(127);
 }
 
-// Ignores Ctrl-C and Ctrl-\ in the program while it waits for a child, and
-// puts the program's own handling back afterwards.
+// Ignores Ctrl-C, Ctrl-\ and Ctrl-Z in the program while it waits for a
+// child, and puts the program's own handling back afterwards. A Ctrl-Z that
+// stopped the program would hand the terminal to the shell it was started
+// from: a kiosk menu would be left.
 class SignalsIgnored {
  public:
   SignalsIgnored() {
@@ -191,10 +193,12 @@ class SignalsIgnored {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &interrupt_);
     sigaction(SIGQUIT, &ignore, &quit_);
+    sigaction(SIGTSTP, &ignore, &stop_);
   }
   ~SignalsIgnored() {
     sigaction(SIGINT, &interrupt_, nullptr);
     sigaction(SIGQUIT, &quit_, nullptr);
+    sigaction(SIGTSTP, &stop_, nullptr);
   }
   SignalsIgnored(const SignalsIgnored&) = delete;
   SignalsIgnored& operator=(const SignalsIgnored&) = delete;
@@ -202,6 +206,7 @@ class SignalsIgnored {
  private:
   struct sigaction interrupt_ {};
   struct sigaction quit_ {};
+  struct sigaction stop_ {};
 };
 
 }  // namespace
@@ -242,8 +247,18 @@ int LinuxInterpreter::Execute(const ExecRequest& request) {
         got = read(report[0], &failure, sizeof failure);
       } while (got < 0 && errno == EINTR);
       if (got == static_cast<ssize_t>(sizeof failure)) result = failure.dosError;
+      // There is no job control here: a child stopped by Ctrl-Z (with the
+      // programs it started, which share this program's group) goes on at
+      // once, instead of leaving the menus waiting for it for good.
       int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      for (;;) {
+        pid_t waited = waitpid(child, &status, WUNTRACED);
+        if (waited < 0 && errno == EINTR) continue;
+        if (waited == child && WIFSTOPPED(status)) {
+          kill(0, SIGCONT);
+          continue;
+        }
+        break;
       }
     }
     close(report[0]);

@@ -203,5 +203,30 @@ TEST_F(KioskE2e, TheChildGetsItsOwnCtrlCAndCtrlBackslash) {
   EXPECT_FALSE(tavik.Ended());
 }
 
+// Started from a shell with job control, as a user starts it: Ctrl-Z while
+// a program item runs stops neither the runtime nor, for good, the item, so
+// the shell never gets the terminal back from the kiosk.
+TEST(KioskFromAShellE2e, CtrlZWhileAProgramItemRunsLeavesNothing) {
+  TempDirectory dir;
+  dir.Write("MENU.MNU", MenuFile("Kiosk menu", "S>sh SLEEPY.BAT\r\nNO-ALT-X\r\nNO-ALT-D\r\n"));
+  dir.Write("SLEEPY.BAT", "echo; echo child running; exec sleep 600\n");
+  TmuxSession shell({"bash", "--norc", "--noprofile", "-i"},
+                    {.workingDirectory = dir.Path(),
+                     .environment = {{"TAVIK_DRIVE_C", dir.Path()}, {"PS1", "shell$ "}}});
+  ASSERT_TRUE(shell.WaitForText("shell$"));
+  shell.SendText(std::string(TavikProgram()) + " M");
+  shell.SendKeys({"Enter"});
+  ASSERT_TRUE(shell.WaitForRow(1, "Kiosk menu"));
+  shell.SendText("s");
+  ASSERT_TRUE(shell.WaitForText("child running"));
+  shell.SendBytes("\x1a");
+  // The shell would say the job stopped and show its prompt; the item goes
+  // on instead, and Ctrl-C ends it as before.
+  EXPECT_FALSE(shell.WaitForText("Stopped", milliseconds(1000))) << shell.Screen();
+  shell.SendBytes("\x03");
+  ASSERT_TRUE(shell.WaitForRow(1, "Kiosk menu")) << shell.Screen();
+  EXPECT_EQ(shell.Screen().find("shell$"), std::string::npos) << shell.Screen();
+}
+
 }  // namespace
 }  // namespace tavik::e2e
