@@ -94,7 +94,8 @@ void BM_TerminalBytesPerTypedCharacter(benchmark::State& run) {
   for (auto _ : run) {
     run.PauseTiming();
     for (int i = 1; i <= 30; ++i)
-      state->lines[static_cast<std::size_t>(i)] = inserting ? "some text already on the line" : "";
+      state->lines[static_cast<std::size_t>(i)] =
+          Line::Cut(inserting ? "some text already on the line" : "");
     test.screen.ClearWindow();
     DrawLines(*state, platform, 1);
     platform.screen.GotoXY(1, 1);

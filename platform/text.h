@@ -1,5 +1,6 @@
-// Texts of the PC character set with a fixed greatest length: storing a longer
-// text cuts it without notice. Also the text helpers both programs share.
+// Texts of the PC character set with a fixed greatest length: a string is
+// stored only through Text::Cut, which says it may cut. Also the text helpers
+// both programs share.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace tavik {
 
@@ -18,29 +20,23 @@ class Text {
   static constexpr std::size_t kCapacity = N;
 
   Text() = default;
-  Text(std::string_view text) { Assign(text); }  // NOLINT: storing a text cuts it
-  Text(const char* text) { Assign(text); }       // NOLINT
-  template <std::size_t M>
-  Text(const Text<M>& other) { Assign(other.View()); }  // NOLINT
-
-  Text& operator=(std::string_view text) {
-    Assign(text);
-    return *this;
+  // A string becomes a Text only through Cut, so a call site shows that what
+  // passes N characters is lost; a literal that fits, or a Text no longer than
+  // N, is stored whole and needs no call.
+  static Text Cut(std::string_view text) {
+    Text cut;
+    cut.Assign(text);
+    return cut;
   }
-  Text& operator=(const char* text) {
-    Assign(text);
-    return *this;
+  template <std::size_t L, typename = std::enable_if_t<(L <= N + 1)>>
+  Text(const char (&literal)[L]) {  // NOLINT: a literal that fits loses nothing
+    Assign(literal);
   }
-  template <std::size_t M>
-  Text& operator=(const Text<M>& other) {
+  template <std::size_t M, typename = std::enable_if_t<(M <= N)>>
+  Text(const Text<M>& other) {  // NOLINT: a Text no longer than N loses nothing
     Assign(other.View());
-    return *this;
   }
 
-  void Assign(std::string_view text) {
-    length_ = text.size() < N ? text.size() : N;
-    for (std::size_t i = 0; i < length_; ++i) bytes_[i] = text[i];
-  }
   void Clear() { length_ = 0; }
   void Append(std::string_view text) {
     for (char c : text) {
@@ -91,6 +87,11 @@ class Text {
   friend bool operator==(const Text& a, const char* b) { return a.View() == std::string_view(b); }
 
  private:
+  void Assign(std::string_view text) {
+    length_ = text.size() < N ? text.size() : N;
+    for (std::size_t i = 0; i < length_; ++i) bytes_[i] = text[i];
+  }
+
   std::array<char, N> bytes_{};
   std::size_t length_ = 0;
 };

@@ -45,7 +45,7 @@ class TextReader {
   std::string ReadLine(std::size_t cut) { return std::string(ReadLineView(cut)); }
   template <std::size_t N>
   void ReadLine(Text<N>& line, std::size_t cut = N) {
-    line = ReadLineView(cut < N ? cut : N);
+    line = Text<N>::Cut(ReadLineView(cut < N ? cut : N));
   }
   // The same without a copy: the view holds until the next call to the reader.
   std::string_view ReadLineView(std::size_t cut);

@@ -2,11 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+
 namespace tavik {
 namespace {
 
-TEST(Text, StoringCutsSilently) {
-  Text<5> text = "ABCDEFG";
+// A string is stored only through Cut; a wider Text is not stored into a narrower one unnoticed.
+static_assert(!std::is_convertible_v<std::string, Text<5>>);
+static_assert(!std::is_convertible_v<std::string_view, Text<5>>);
+static_assert(!std::is_convertible_v<const char*, Text<5>>);
+static_assert(!std::is_convertible_v<const char (&)[7], Text<5>>);
+static_assert(std::is_convertible_v<const char (&)[6], Text<5>>);
+static_assert(!std::is_convertible_v<Text<8>, Text<5>>);
+static_assert(std::is_convertible_v<Text<5>, Text<8>>);
+
+TEST(Text, StoringCuts) {
+  Text<5> text = Text<5>::Cut("ABCDEFG");
   EXPECT_EQ(text, "ABCDE");
   text.Append("XY");
   EXPECT_EQ(text, "ABCDE");

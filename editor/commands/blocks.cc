@@ -97,7 +97,7 @@ bool StageBlock(EditorState& state, Platform& platform, std::vector<std::string>
 void PlaceLines(EditorState& state, int at, const std::vector<std::string>& lines) {
   int count = static_cast<int>(lines.size());
   for (int k = 0; k < count && at + k <= kMaxLines; ++k)
-    LineAt(state, at + k) = lines[static_cast<std::size_t>(k)];
+    LineAt(state, at + k) = Line::Cut(lines[static_cast<std::size_t>(k)]);  // written from lines
 }
 
 // The first line on the screen. While the text is edited the cursor stands

@@ -152,10 +152,10 @@ TEST_F(BlockTest, CopyGoesInBeforeTheCursorLine) {
 TEST_F(BlockTest, CopyKeepsLinesThatHoldControlCharacters) {
   // Ctrl-Z, a lone CR and a line feed typed with Ctrl-P are glyphs in the
   // text; staging the block through the scratch file must not cut it there.
-  state.lines[4] = std::string(
-      "a\x1A"
-      "b");
-  state.lines[5] = std::string("c\rd\ne");
+  state.lines[4] =
+      Line::Cut(std::string("a\x1A"
+                            "b"));
+  state.lines[5] = Line::Cut(std::string("c\rd\ne"));
   MarkBlock(4, 6);
   Block(8, "C");
   EXPECT_EQ(LineAt(8), std::string("a\x1A"
@@ -300,7 +300,8 @@ TEST_F(BlockTest, AFileThatCannotBeMadeIsAnsweredInWords) {
 TEST_F(BlockTest, AWriteOnAFullDiskIsRefusedAndTheOldFileStays) {
   test.WriteFile("SMALL/PART.TXT", "old part\r\n");
   test.disk->Fail(MemoryDisk::Call::kWrite, dos::kDiskFull);
-  for (int i = 1; i <= 600; ++i) state.lines[static_cast<std::size_t>(i)] = std::string(70, 'b');
+  for (int i = 1; i <= 600; ++i)
+    state.lines[static_cast<std::size_t>(i)] = Line::Cut(std::string(70, 'b'));
   MarkBlock(1, 600);
   PutCursor(1);
   Keys().Type("WSMALL/PART.TXT\ry");

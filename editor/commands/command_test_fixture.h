@@ -22,7 +22,7 @@ class CommandTest : public EditorTest {
   // Lines "L1".."Ln".
   void NumberedText(int count) {
     for (int i = 1; i <= count; ++i)
-      state.lines[static_cast<std::size_t>(i)] = "L" + std::to_string(i);
+      state.lines[static_cast<std::size_t>(i)] = Line::Cut("L" + std::to_string(i));
   }
   // The buffer from line 1 to the last line that holds text.
   std::vector<std::string> Buffer() const {

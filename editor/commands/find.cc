@@ -61,7 +61,7 @@ void AskAndFind(EditorState& state, Platform& platform, int cursorRow) {
   // No search while the help screen waits for its key or a file is chosen.
   if (state.choosingFile) return;
   std::string answer = AskAnswer(state, platform, "Character Sequence to find: ", 29, 20);
-  state.findText = UpperCaseText(answer);
+  state.findText = Text<20>::Cut(UpperCaseText(answer));
   if (!state.findText.Empty()) FindFrom(state, platform, cursorRow);
 }
 

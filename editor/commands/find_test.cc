@@ -14,7 +14,7 @@ class FindTest : public CommandTest {
   // Looks for `text` from (line, position); the match's (line, position), or
   // the unchanged cursor.
   std::pair<int, int> Next(std::string_view text, int line, int position) {
-    state.findText = text;
+    state.findText = Text<20>::Cut(text);
     PutCursor(line, position);
     FindNext(state, platform);
     return {state.currentLine, state.column};

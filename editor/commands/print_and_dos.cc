@@ -42,7 +42,9 @@ void PrintLines(EditorState& state, Platform& platform, int last) {
     std::string_view line = state.lines[static_cast<std::size_t>(i)].View();
     if (IsMarginCommand(line)) {
       int width = NumberOfText(TrimToDigits(line.substr(3)));
-      state.printMargin = std::string(width > 0 ? static_cast<std::size_t>(width) : 0, ' ');
+      // a margin wider than the line is a line of blanks
+      state.printMargin =
+          Text<80>::Cut(std::string(width > 0 ? static_cast<std::size_t>(width) : 0, ' '));
     } else {
       std::string printed(state.printMargin.View());
       printed += line;

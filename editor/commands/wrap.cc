@@ -152,7 +152,7 @@ void ReflowParagraph(EditorState& state, Platform& platform) {
     for (int i = kMaxLines; i > e + extra; --i) LineAt(state, i) = LineAt(state, i - extra);
   }
   for (std::size_t k = 0; k < refilled.size(); ++k)
-    LineAt(state, c + static_cast<int>(k)) = refilled[k];
+    LineAt(state, c + static_cast<int>(k)) = Line::Cut(refilled[k]);  // each fits a line
   e += extra > 0 ? extra : 0;
 
   TextScreen& screen = platform.screen;

@@ -15,7 +15,7 @@ class ReflowTest : public CommandTest {
   // The text, refilled from line 1 with margin `width`.
   std::vector<std::string> Refill(const std::vector<std::string>& text, int width) {
     for (Line& line : state.lines) line.Clear();
-    for (std::size_t i = 0; i < text.size(); ++i) state.lines[i + 1] = text[i];
+    for (std::size_t i = 0; i < text.size(); ++i) state.lines[i + 1] = Line::Cut(text[i]);
     state.rightMargin = static_cast<int16_t>(width);
     state.fieldWidth = width;
     PutCursor(1, 3);
@@ -121,8 +121,8 @@ TEST_F(ReflowTest, TextThatNoLongerFitsGetsLinesOfItsOwn) {
 
   // Near the end of the buffer the rows below its last line stay empty.
   for (Line& l : state.lines) l.Clear();
-  state.lines[625] = words;
-  state.lines[626] = words;
+  state.lines[625] = Line::Cut(words);
+  state.lines[626] = Line::Cut(words);
   PutCursor(625, 1);
   ReflowParagraph(state, platform);
   EXPECT_EQ(Row(1), "abcdefghi");
@@ -143,7 +143,7 @@ TEST_F(ReflowTest, TextThatNoLongerFitsGetsLinesOfItsOwn) {
   // Nor when the paragraph would need more lines than the buffer has below
   // it, however empty its end.
   for (Line& l : state.lines) l.Clear();
-  for (int i = 1; i <= 40; ++i) state.lines[static_cast<std::size_t>(i)] = words;
+  for (int i = 1; i <= 40; ++i) state.lines[static_cast<std::size_t>(i)] = Line::Cut(words);
   state.rightMargin = 1;
   PutCursor(1, 1);
   ReflowParagraph(state, platform);
@@ -154,11 +154,11 @@ TEST_F(ReflowTest, TextThatNoLongerFitsGetsLinesOfItsOwn) {
 
   // A paragraph never reaches past line 637, the last a paragraph can hold.
   for (Line& l : state.lines) l.Clear();
-  state.lines[636] = words;
-  state.lines[637] = words;
+  state.lines[636] = Line::Cut(words);
+  state.lines[637] = Line::Cut(words);
   state.rightMargin = 70;
   PutCursor(635, 1);
-  state.editLine = words;
+  state.editLine = Text<80>::Cut(words);
   ReflowParagraph(state, platform);
   EXPECT_EQ(LineAt(635), words);
   EXPECT_EQ(LineAt(kMaxLines), "");

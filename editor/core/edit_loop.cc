@@ -510,7 +510,8 @@ Step EndOfTurn(EditorState& state, Platform& platform) {
 }  // namespace
 
 void StoreLine(EditorState& state) {
-  state.lines[static_cast<std::size_t>(state.currentLine)] = state.editLine;
+  // a line of the text holds 79 characters: an 80th in the edit line is not kept
+  state.lines[static_cast<std::size_t>(state.currentLine)] = Line::Cut(state.editLine);
 }
 
 void EditLoop(EditorState& state, Platform& platform) {

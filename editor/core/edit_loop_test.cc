@@ -134,7 +134,7 @@ TEST_F(EditLoopTextTest, LiteralCodesAreTypedNotObeyed) {
   for (char key : {'C', 'R', '['}) {
     state.currentLine = 1;
     for (int i = 1; i <= 60; ++i)
-      state.lines[static_cast<std::size_t>(i)] = "L" + std::to_string(i);
+      state.lines[static_cast<std::size_t>(i)] = Line::Cut("L" + std::to_string(i));
     Keys().Key(16).Key(static_cast<uint8_t>(key)).Extended(scan::kDown);
     Edit();
     EXPECT_EQ(LineAt(1), std::string(1, static_cast<char>(key - 64)) + "1") << key;
@@ -349,7 +349,7 @@ TEST_F(EditLoopTextTest, RandomKeysKeepTheLimits) {
       scan::kF6,       scan::kF7,       scan::kF9,        scan::kHome,       scan::kEnd};
   for (int i = 1; i <= kMaxLines; ++i)
     state.lines[static_cast<std::size_t>(i)] =
-        i % 3 == 0 ? "" : std::string(static_cast<std::size_t>(i % 80), 'w');
+        Line::Cut(i % 3 == 0 ? "" : std::string(static_cast<std::size_t>(i % 80), 'w'));
   uint32_t seed = 2024;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;

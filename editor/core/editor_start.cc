@@ -111,7 +111,7 @@ FileStep AskFileName(EditorState& state, Platform& platform, std::string& answer
       directory = answer.substr(0, slash);
     }
     answer = answer.substr(slash + 1, 14);
-    state.statusName = answer;
+    state.statusName = Text<14>::Cut(answer);
     if (ChangeToDirectory(platform, directory) != 0) {
       screen.WriteChar(7);
       ShowStatus(state, platform, "no such path ");
@@ -127,10 +127,12 @@ FileStep AskFileName(EditorState& state, Platform& platform, std::string& answer
 }
 
 FileStep LoadFile(EditorState& state, Platform& platform, const std::string& answer) {
-  state.fileName = UpperCaseText(answer);
-  if (state.statusName.Empty()) state.statusName = state.fileName;
+  state.fileName = Text<80>::Cut(UpperCaseText(answer));
+  // the status row has room for 14 characters of a name; the name itself is kept whole
+  if (state.statusName.Empty()) state.statusName = Text<14>::Cut(state.fileName);
   std::string_view name = state.fileName.View();
-  state.nameWithoutDrive = name.size() >= 2 && name[1] == ':' ? name.substr(2, 12) : name;
+  state.nameWithoutDrive =
+      Text<14>::Cut(name.size() >= 2 && name[1] == ':' ? name.substr(2, 12) : name);
 
   LoadOutcome loaded = LoadText(state, platform);
   state.choosingFile = false;
@@ -158,13 +160,15 @@ FileStep EditAndSave(EditorState& state, Platform& platform) {
 
 void StartEditor(EditorState& state, Platform& platform, std::string_view commandLineWord) {
   state.startPath = platform.directories.CurrentDirectoryText();
-  state.startDirectory = state.startPath;
+  // the start directory keeps its first 62 characters: a longer Linux path is cut
+  state.startDirectory = Text<62>::Cut(state.startPath);
   state.videoSegment = DetectVideoSegment(platform.memory);
   state.insertMode = false;
   state.graphicsMode = false;
   state.rightMargin = 79;
   state.commandLineTaken = false;
-  state.commandLineName = commandLineWord.substr(0, commandLineWord.find(' '));
+  // only the first 80 characters of a name on the command line are kept
+  state.commandLineName = Text<80>::Cut(commandLineWord.substr(0, commandLineWord.find(' ')));
   NormalVideo(state, platform);
 }
 

@@ -48,7 +48,7 @@ class EditorTest : public ::testing::Test {
   // Lines 1, 2, ... of the buffer.
   void SetText(std::initializer_list<std::string_view> text) {
     int i = 1;
-    for (std::string_view line : text) state.lines[static_cast<std::size_t>(i++)] = line;
+    for (std::string_view line : text) state.lines[static_cast<std::size_t>(i++)] = Line::Cut(line);
   }
   std::string LineAt(int number) const {
     return state.lines[static_cast<std::size_t>(number)].Str();
@@ -58,9 +58,9 @@ class EditorTest : public ::testing::Test {
   // drawn from line 1; runs until the keys run out (or the user leaves).
   // True when the editing ended by itself.
   bool Edit(std::string_view name = "MENU.MNU") {
-    state.fileName = name;
-    state.statusName = name;
-    state.nameWithoutDrive = name;
+    state.fileName = Text<80>::Cut(name);
+    state.statusName = Text<14>::Cut(name);
+    state.nameWithoutDrive = Text<14>::Cut(name);
     platform.screen.SetWindow(1, 1, 80, 25);
     DrawLines(state, platform, 1);
     try {

@@ -15,8 +15,8 @@ class FileEncodingTest : public EditorTest {
  protected:
   LoadOutcome Load(std::string_view name, std::string_view bytes) {
     test.WriteFile(name, bytes);
-    state.fileName = name;
-    state.nameWithoutDrive = name;
+    state.fileName = Text<80>::Cut(name);
+    state.nameWithoutDrive = Text<14>::Cut(name);
     return LoadText(state, platform);
   }
   void Save() {

@@ -57,7 +57,8 @@ void KeepCursorLine(EditorState& state) {
   Line& stored = BufferLine(state, state.currentLine);
   std::string_view text = state.editLine.View();
   while (text.size() > stored.Length() && text.back() == ' ') text.remove_suffix(1);
-  if (text != stored.View()) stored = text;
+  // a line of the text holds 79 characters: an 80th in the edit line is not kept
+  if (text != stored.View()) stored = Line::Cut(text);
 }
 
 int PageTopOf(int line) { return ((line - 1) / kPageHeight) * kPageHeight + 1; }
@@ -211,9 +212,10 @@ void SplitLine(EditorState& state, Platform& platform) {
   platform.screen.ClearToEndOfLine();
   OpenLineAt(state, state.currentLine + 1);
   std::string_view text = state.editLine.View();
-  BufferLine(state, state.currentLine) = text.substr(0, std::min(p - 1, text.size()));
+  // a line of the text holds 79 characters: an 80th in the edit line is not kept
+  BufferLine(state, state.currentLine) = Line::Cut(text.substr(0, std::min(p - 1, text.size())));
   BufferLine(state, state.currentLine + 1) =
-      p - 1 < text.size() ? text.substr(p - 1) : std::string_view();
+      Line::Cut(p - 1 < text.size() ? text.substr(p - 1) : std::string_view());
   InsertTextRow(platform, below, BufferLine(state, state.currentLine + 1).View());
   ++state.currentLine;
   state.column = 0;
@@ -381,11 +383,11 @@ void WrapWhileTyping(EditorState& state, Platform& platform, uint8_t c) {
       if (hyphenStays) kept.push_back('-');
       moved = line.substr(line[k] == '-' && !hyphenStays ? k : k + 1);
     }
-    state.editLine = kept;
-    state.pendingText = kept;
+    state.editLine = Text<80>::Cut(kept);
+    state.pendingText = Text<80>::Cut(kept);
     StoreLine(state);
     OpenLineAt(state, state.currentLine + 1);
-    BufferLine(state, state.currentLine + 1) = moved;
+    BufferLine(state, state.currentLine + 1) = Line::Cut(moved);
     InsertTextRow(platform, below, BufferLine(state, state.currentLine + 1).View());
     state.carryOffset = p;
     NormalVideo(state, platform);
@@ -409,8 +411,8 @@ void WrapWhileTyping(EditorState& state, Platform& platform, uint8_t c) {
       NormalVideo(state, platform);
       screen.GotoXY(static_cast<int>(last) + 2, y);
       WriteGlyphs(platform, std::string(moved.size(), ' '));
-      state.editLine = line;
-      state.pendingText = moved;
+      state.editLine = Text<80>::Cut(line);
+      state.pendingText = Text<80>::Cut(moved);
     }
     state.pendingText.Append(c);
     state.carryOffset = static_cast<int>(state.pendingText.Length());

@@ -16,7 +16,7 @@ class MovesTest : public EditorTest {
   // Lines "L1" to "L<count>".
   void Numbered(int count) {
     for (int i = 1; i <= count; ++i)
-      state.lines[static_cast<std::size_t>(i)] = "L" + std::to_string(i);
+      state.lines[static_cast<std::size_t>(i)] = Line::Cut("L" + std::to_string(i));
   }
   // Keys that arrive one at a time, so that no page drawing is cut short.
   ScriptedKeyboard& Press(uint8_t scanCode, int times = 1) {
@@ -343,7 +343,7 @@ TEST_F(MovesTest, NoWrapOnTheLastLineRingsTheBell) {
   state.wrapMode = true;
   state.insertMode = true;
   Numbered(634);
-  state.lines[635] = std::string(79, 'z');
+  state.lines[635] = Line::Cut(std::string(79, 'z'));
   Press(scan::kPageDown, 27);
   Down(30).Type("q");
   Edit();
@@ -400,7 +400,7 @@ TEST_F(MovesTest, APageDrawnAtAnEdgeKeepsTheCursorLine) {
       {"a word wrapped down from line 24",
        [this, &nearlyFull] {
          state.wrapMode = true;
-         state.lines[24] = nearlyFull;
+         state.lines[24] = Line::Cut(nearlyFull);
          Down(23);
          Press(scan::kRight, 78).Type("ms");
        },
@@ -428,7 +428,7 @@ TEST_F(MovesTest, APageDrawnAtAnEdgeKeepsTheCursorLine) {
        24, "ab4", 24},
       {"Down from column 40 onto an empty line 25",
        [this] {
-         state.lines[24] = std::string(50, 'y');
+         state.lines[24] = Line::Cut(std::string(50, 'y'));
          state.lines[25].Clear();
          Down(23);
          Press(scan::kRight, 39);

@@ -205,7 +205,7 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
         ++longLines;
         line.resize(kMaxLineLength);
       }
-      BufferLine(state, n) = line;
+      BufferLine(state, n) = Line::Cut(line);  // cut above, and counted
       if (n <= kPageHeight) WriteGlyphLine(platform, BufferLine(state, n).View());
       ++n;
     }
@@ -261,7 +261,7 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
         state.lastKey = 'N';
         return SaveOutcome::kNotSaved;
       }
-      state.fileName = UpperCaseText(answer);
+      state.fileName = Text<80>::Cut(UpperCaseText(answer));
     }
   }
   if (!state.cutFileName.Empty() && state.fileName == state.cutFileName) {
@@ -273,7 +273,7 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
         state.lastKey = 'N';
         return SaveOutcome::kNotSaved;
       }
-      state.fileName = UpperCaseText(answer);
+      state.fileName = Text<80>::Cut(UpperCaseText(answer));
     }
   }
   // Characters the code page lacks survive only in lines kept unchanged; the

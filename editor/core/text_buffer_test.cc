@@ -195,8 +195,8 @@ TEST_F(LoadTextTest, MissingFileAsksToOpenIt) {
 class SaveTextTest : public EditorTest {
  protected:
   void Save(std::string_view name = "TEXT.MNU") {
-    state.fileName = name;
-    state.nameWithoutDrive = name;
+    state.fileName = Text<80>::Cut(name);
+    state.nameWithoutDrive = Text<14>::Cut(name);
     SaveText(state, platform);
   }
 };
@@ -215,7 +215,7 @@ TEST_F(SaveTextTest, WritesTheTextWithItsTrailingBlanksRule) {
   };
   for (const Case& c : cases) {
     for (Line& line : state.lines) line.Clear();
-    for (std::size_t i = 0; i < c.lines.size(); ++i) state.lines[i + 1] = c.lines[i];
+    for (std::size_t i = 0; i < c.lines.size(); ++i) state.lines[i + 1] = Line::Cut(c.lines[i]);
     Keys().Type("y");
     Save();
     EXPECT_EQ(test.ReadFile("TEXT.MNU"), c.bytes);

@@ -27,7 +27,7 @@ void ReadSetting(RuntimeState& state, std::string_view line) {
   if (upper == "NO-ALT-X") state.noAltX = true;
   if (upper == "NO-ALT-D") state.noAltD = true;
   if (upper == "USER-LOG") state.userLog = true;
-  if (StartsWithKeyword(upper, "HOTKEY=")) state.hotkeyName = Columns(line, 8, 7);
+  if (StartsWithKeyword(upper, "HOTKEY=")) state.hotkeyName = Text<7>::Cut(Columns(line, 8, 7));
   if (StartsWithKeyword(upper, "HOTKEY-CODE="))
     state.hotkeyCode = static_cast<uint16_t>(NumberOfText(Columns(line, 13, 5)) & 0xFFFF);
   if (StartsWithKeyword(upper, "FOREGROUND=")) state.foreground = LowByte(Columns(line, 12, 2));
@@ -41,23 +41,24 @@ void ReadSetting(RuntimeState& state, std::string_view line) {
 void ReadItemLine(RuntimeState& state, MenuItem& slot, std::string_view line) {
   if (line.size() <= 2 || line[0] == '{') return;
   if (line[0] == '=') {
-    slot.text = "^" + UpperCaseText(Columns(line, 2, 8));
+    slot.text = ItemText::Cut("^" + UpperCaseText(Columns(line, 2, 8)));
     state.hasContextKeywords = true;
   } else if (line[1] == '=') {
     slot.key = UpperCase(static_cast<uint8_t>(line[0]));
-    slot.text = UpperCaseText(Columns(line, 3, 30));
+    slot.text = ItemText::Cut(UpperCaseText(Columns(line, 3, 30)));
   } else if (line[1] == '>') {
     slot.key = UpperCase(static_cast<uint8_t>(line[0]));
-    slot.text = ">" + UpperCaseText(Columns(line, 3, 30));
-    slot.command = ">" + std::string(Columns(line, 3, 30));
+    // the mark takes the place of the text's last character
+    slot.text = ItemText::Cut(">" + UpperCaseText(Columns(line, 3, 30)));
+    slot.command = ItemText::Cut(">" + std::string(Columns(line, 3, 30)));
   } else if (line[0] == '#') {
     state.hasPassword = true;
-    slot.text = "#" + UpperCaseText(Columns(line, 2, 30));
+    slot.text = ItemText::Cut("#" + UpperCaseText(Columns(line, 2, 30)));
   } else if (line[0] == '@') {
     int time = ParseClockTime(Columns(line, 2, 4), state.twentyFourHourClock);
     if (time > state.lastRunTime && time < state.scheduledTime) {
       state.scheduledTime = time;
-      state.scheduledItem = Columns(line, 6, 30);
+      state.scheduledItem = Text<60>::Cut(Columns(line, 6, 30));
     }
   } else {
     ReadSetting(state, line);

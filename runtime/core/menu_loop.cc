@@ -100,7 +100,8 @@ void ReadFileByName(RuntimeState& state, Platform& platform) {
     ChangeToDirectory(platform, std::string_view(answer).substr(
                                     0, p - 1));  // a bad directory shows as a missing file
   }
-  state.selectedText = std::string_view(answer).substr(p);
+  // a typed name is read as an item's text is, so what passes its 30 characters is dropped
+  state.selectedText = ItemText::Cut(std::string_view(answer).substr(p));
   ViewFile(state, platform);
   state.keyCode = 0;
   ChangeToDirectoryOrEnd(platform, state.homeDirectory, "RunMenus");
@@ -136,7 +137,8 @@ bool ChooseItem(RuntimeState& state, Platform& platform) {
   std::string_view text = state.selectedText.View();
   if (text.size() > 4 && (EndsWith(text, ".MNU") || EndsWith(text, ".I-O"))) {
     state.menuStack[static_cast<std::size_t>(state.menuDepth)] = state.currentMenu;
-    state.currentMenu = state.selectedText;
+    // a menu is known by its DOS name: a longer item text is cut to the name's 12 characters
+    state.currentMenu = MenuName::Cut(state.selectedText);
     state.redrawMenu = true;
     if (state.menuDepth < kMenuStackSize - 1) ++state.menuDepth;
     state.enteredSubMenu = true;
@@ -171,8 +173,10 @@ Step ReadKeyAndAct(RuntimeState& state, Platform& platform) {
       HandleExtendedKey(state, platform);
     }
     if (runDue) {
-      state.selectedText = UpperCaseText(state.scheduledItem.View().substr(0, kMaxItemText));
-      state.selectedCommand = state.scheduledItem;
+      state.selectedText =
+          ItemText::Cut(UpperCaseText(state.scheduledItem.View().substr(0, kMaxItemText)));
+      // a command typed for a timed run may pass an item's 30 characters; it runs as an item would
+      state.selectedCommand = ItemText::Cut(state.scheduledItem);
       RunItem(state, platform);
       state.scheduledItem = "> ";
       state.keyCode = 0;
@@ -289,7 +293,7 @@ void ShowContextHelp(RuntimeState& state, Platform& platform) {
   for (const MenuItem& item : state.items) {
     if (item.text.View().substr(item.text.Empty() ? 0 : 1, 8) != word) continue;
     ShowMenuStatus(state, platform);
-    state.selectedText = word + ".HLP";
+    state.selectedText = ItemText::Cut(word + ".HLP");
     UseTextArea(state, platform);
     state.contextView = true;
     ViewFile(state, platform);

@@ -43,9 +43,9 @@ std::size_t AnswerCut(const RuntimeState& state) {
 bool AskPassword(RuntimeState& state, Platform& platform) {
   ShowPrompt(state, platform, " Password: ");
   state.echoInput = false;
-  state.typedPassword = InputLine(state, platform).substr(0, AnswerCut(state));
+  state.typedPassword = Text<79>::Cut(InputLine(state, platform).substr(0, AnswerCut(state)));
   state.echoInput = true;
-  state.passwordKey = UpperCaseText(state.typedPassword);
+  state.passwordKey = Text<79>::Cut(UpperCaseText(state.typedPassword));
   bool atTop = state.currentMenu == state.topMenu;
   bool matched = false;
   for (const MenuItem& item : state.items) {

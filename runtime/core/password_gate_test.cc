@@ -46,7 +46,8 @@ TEST_F(PasswordGateTest, MatchesAndLevels) {
   for (const GateCase& c : cases) {
     state.userLevel = 100;
     for (MenuItem& item : state.items) item = MenuItem{};
-    for (std::size_t i = 0; i < c.lines.size(); ++i) state.items[i + 3].text = c.lines[i];
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      state.items[i + 3].text = ItemText::Cut(c.lines[i]);
     EXPECT_EQ(Ask(c.typed), c.matches) << c.typed;
     EXPECT_EQ(state.userLevel, c.level) << c.typed;
   }

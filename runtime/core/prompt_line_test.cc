@@ -53,7 +53,7 @@ TEST_F(PromptLineTest, StatusTextOfEachModeAndMenu) {
   };
   for (const StatusCase& c : cases) {
     state.menuMode = c.menuMode;
-    state.currentMenu = c.menu;
+    state.currentMenu = MenuName::Cut(c.menu);
     ShowMenuStatus(state, platform);
     EXPECT_EQ(Row(25), c.status) << c.menu << c.menuMode;
     EXPECT_EQ(platform.screen.WhereX(), 80) << "after the padding";

@@ -394,8 +394,9 @@ void FindWord(RuntimeState& state, Platform& platform) {
     UseMenuWindow(state, platform);
     screen.NormalCursor();
     ShowPrompt(state, platform, " Word to find: ");
-    state.searchWord = InputLine(state, platform);
-    state.searchKey = UpperCaseText(state.searchWord);
+    // only a word's first 20 characters are looked for
+    state.searchWord = Text<20>::Cut(InputLine(state, platform));
+    state.searchKey = Text<20>::Cut(UpperCaseText(state.searchWord));
     screen.HideCursor();
     UseTextArea(state, platform);
   }

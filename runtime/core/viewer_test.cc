@@ -37,7 +37,7 @@ class ViewerTest : public RuntimeFixture {
       else
         pc.keyboard.Key(static_cast<uint8_t>(key));
     }
-    state.selectedText = name;
+    state.selectedText = ItemText::Cut(name);
     UseTextArea(state, platform);
     RunsOutOfKeys([&] { ViewFile(state, platform); });
   }

@@ -12,8 +12,8 @@ class RunItemTest : public RuntimeFixture {
  protected:
   // Runs a ">" item as written; true when it paused (it then read one key).
   bool Run(std::string_view item) {
-    state.selectedCommand = item;
-    state.selectedText = item;
+    state.selectedCommand = ItemText::Cut(item);
+    state.selectedText = ItemText::Cut(item);
     pc.keyboard.Type(" ");
     RunItem(state, platform);
     return pc.keyboard.Empty();
@@ -126,7 +126,7 @@ TEST_F(RunItemTest, DeviceTexts) {
   EXPECT_EQ(pc.clock.Delays(), (std::vector<int>{1000}));
   EXPECT_EQ(pc.printer.Documents().back(), "\r\nFORM FEED");
   // A device text may be printer control codes: its bytes go as written.
-  state.selectedText = std::string("\x1B") + "(\xC9\x82>PRN";
+  state.selectedText = ItemText::Cut(std::string("\x1B") + "(\xC9\x82>PRN");
   SendToDevice(state, platform);
   EXPECT_EQ(pc.printer.Documents().back(), "\x1B(\xC9\x82");
 

@@ -156,7 +156,8 @@ void SetTimedRun(RuntimeState& state, Platform& platform) {
       answer.insert(0, 1, '>');
     }
     if (answer.size() > 1) {
-      state.scheduledItem = answer;
+      // a timed run keeps the typed command's first 60 characters
+      state.scheduledItem = Text<60>::Cut(answer);
       ShowPrompt(state, platform,
                  " " + std::string(ItemShown(state)) + " set for " +
                      ClockText(TimeOfDay(state.scheduledTime), state.twentyFourHourClock));
