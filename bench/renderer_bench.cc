@@ -140,9 +140,12 @@ void BM_OneLineScroll(benchmark::State& state) {
     grid.cursorVisible = false;
     for (int row = 1; row <= 24; ++row) {
       std::string text = "line " + std::to_string(top + row - 1) + " ";
-      while (text.size() < 79) text += static_cast<char>('a' + (text.size() * 7 + static_cast<std::size_t>(top + row)) % 26);
+      while (text.size() < 79)
+        text +=
+            static_cast<char>('a' + (text.size() * 7 + static_cast<std::size_t>(top + row)) % 26);
       for (int column = 1; column <= 79; ++column)
-        grid.At(row, column) = {static_cast<uint8_t>(text[static_cast<std::size_t>(column - 1)]), 0x83};
+        grid.At(row, column) = {static_cast<uint8_t>(text[static_cast<std::size_t>(column - 1)]),
+                                0x83};
     }
     for (int column = 1; column <= 80; ++column) grid.At(25, column) = {'-', 0x38};
     return grid;

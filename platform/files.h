@@ -33,12 +33,14 @@ class Files {
   // Reads up to buffer.size() bytes; `count` 0 at the end of the file (DOS 3Fh).
   virtual int Read(FileHandle handle, std::span<uint8_t> buffer, std::size_t& count) = 0;
   virtual int Write(FileHandle handle, std::span<const uint8_t> data) = 0;  // DOS 40h
-  virtual int Seek(FileHandle handle, int64_t offset, SeekFrom from, int64_t& position) = 0;  // DOS 42h
-  virtual int Close(FileHandle handle) = 0;  // DOS 3Eh
+  virtual int Seek(FileHandle handle, int64_t offset, SeekFrom from,
+                   int64_t& position) = 0;        // DOS 42h
+  virtual int Close(FileHandle handle) = 0;       // DOS 3Eh
   virtual int Delete(std::string_view name) = 0;  // DOS 41h
 
   int Write(FileHandle handle, std::string_view text) {
-    return Write(handle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return Write(handle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
+                                                  text.size()));
   }
 };
 

@@ -205,7 +205,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsStillDecode) {
   const std::string_view inputs[] = {
       "\x1b[1;5D", "\x1b[21~",     "\x1bOP",           "\x1b[[B",
       "\x1bx",     "\xe2\x95\x94", "\xf0\x9f\x98\x80", "\x1b[200~a\x1b[201~",
-      "\x1b[M !!", "\x1b\x1bOP", "\x1b\x1b[1;5A", "\x1b[200~a\r\nb\x1b[201~"};
+      "\x1b[M !!", "\x1b\x1bOP",   "\x1b\x1b[1;5A",    "\x1b[200~a\r\nb\x1b[201~"};
   for (auto input : inputs) {
     std::string whole = DecodeAll(input);
     for (std::size_t cut = 1; cut < input.size(); ++cut) {

@@ -24,7 +24,8 @@ namespace scan {
 inline constexpr uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF6 = 0x40,
                          kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
 inline constexpr uint8_t kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
-                         kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51, kInsert = 0x52, kDelete = 0x53;
+                         kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51, kInsert = 0x52,
+                         kDelete = 0x53;
 inline constexpr uint8_t kAltF1 = 0x68, kAltF4 = 0x6B, kCtrlLeft = 0x73, kCtrlRight = 0x74,
                          kCtrlEnd = 0x75, kCtrlPageDown = 0x76, kCtrlPageUp = 0x84;
 inline constexpr uint8_t kAltD = 0x20, kAltN = 0x31, kAltR = 0x13, kAltS = 0x1F, kAltX = 0x2D;

@@ -15,15 +15,16 @@ inline constexpr int kScreenRows = 25;
 inline constexpr int kVideoBytes = 4096;  // 80 x 25 cells of character and attribute, and 96 more
 
 // Offsets in the BIOS data area (segment 0x0040).
-inline constexpr int kBiosEquipment = 0x10;    // word
-inline constexpr int kBiosShiftState = 0x17;   // 0x01 right Shift, 0x02 left Shift, 0x04 Ctrl, 0x08 Alt
+inline constexpr int kBiosEquipment = 0x10;  // word
+inline constexpr int kBiosShiftState =
+    0x17;  // 0x01 right Shift, 0x02 left Shift, 0x04 Ctrl, 0x08 Alt
 inline constexpr int kBiosVideoMode = 0x49;
-inline constexpr int kBiosColumns = 0x4A;      // word
+inline constexpr int kBiosColumns = 0x4A;       // word
 inline constexpr int kBiosCursorColumn = 0x50;  // page 0, 0-based
 inline constexpr int kBiosCursorRow = 0x51;
-inline constexpr int kBiosCursorEnd = 0x60;     // last scan line of the cursor shape
-inline constexpr int kBiosCursorStart = 0x61;   // first scan line; bit 5 set hides the cursor
-inline constexpr int kBiosEgaInfo = 0x87;       // and 0x88
+inline constexpr int kBiosCursorEnd = 0x60;    // last scan line of the cursor shape
+inline constexpr int kBiosCursorStart = 0x61;  // first scan line; bit 5 set hides the cursor
+inline constexpr int kBiosEgaInfo = 0x87;      // and 0x88
 
 inline constexpr uint8_t kShiftRight = 0x01;
 inline constexpr uint8_t kShiftLeft = 0x02;
@@ -44,7 +45,9 @@ struct PcMemory {
   uint8_t CharacterAt(int row, int column) const { return video[CellOffset(row, column)]; }
   uint8_t AttributeAt(int row, int column) const { return video[CellOffset(row, column) + 1]; }
   // Row and column 1-based screen coordinates.
-  static int CellOffset(int row, int column) { return ((row - 1) * kScreenColumns + (column - 1)) * 2; }
+  static int CellOffset(int row, int column) {
+    return ((row - 1) * kScreenColumns + (column - 1)) * 2;
+  }
 
   uint16_t BiosWord(int offset) const {
     return static_cast<uint16_t>(biosData[static_cast<std::size_t>(offset)] |

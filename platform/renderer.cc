@@ -2,8 +2,8 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -254,7 +254,9 @@ void Frame::KeepReturnPoint(int row, int column) {
   if (savedPen_ || !target_ || !terminal_.cursorRow || !terminal_.cursorColumn) return;
   if (*terminal_.cursorRow != target_->first || *terminal_.cursorColumn != target_->second) return;
   if (row == target_->first && column == target_->second) return;
-  out_ += "\x1b" "7";
+  out_ +=
+      "\x1b"
+      "7";
   savedPen_ = terminal_.pen;
 }
 
@@ -322,7 +324,8 @@ std::string Frame::RewriteGap(int row, int from, int to) const {
     if (!Known(row, column)) return {};
     const Cell& cell = screen_.At(row, column);
     std::string_view glyph = GlyphOf(cell, options_);
-    if (glyph.size() != 1 || !LooksAlike(PenOfAttribute(cell.attribute, options_), *terminal_.pen)) {
+    if (glyph.size() != 1 ||
+        !LooksAlike(PenOfAttribute(cell.attribute, options_), *terminal_.pen)) {
       return {};
     }
     bytes += glyph;
@@ -526,9 +529,12 @@ std::string Frame::Render(const std::optional<Scroll>& scroll) {
   }
 
   if (cursorShown) {
-    bool there = terminal_.cursorRow == screen_.cursorRow && terminal_.cursorColumn == screen_.cursorColumn;
+    bool there =
+        terminal_.cursorRow == screen_.cursorRow && terminal_.cursorColumn == screen_.cursorColumn;
     if (savedPen_ && !there) {
-      out_ += "\x1b" "8";
+      out_ +=
+          "\x1b"
+          "8";
       terminal_.pen = *savedPen_;
       terminal_.cursorRow = screen_.cursorRow;
       terminal_.cursorColumn = screen_.cursorColumn;

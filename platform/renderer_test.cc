@@ -169,7 +169,11 @@ TEST(Renderer, ReverseVideoAndTheSavedCursorKeepTypingShort) {
   grid.cursorColumn = 12;
   grid.At(25, 30) = {'2', 0x70};
   std::string frame = RenderFrame(grid, terminal, {});
-  EXPECT_EQ(frame, "b\x1b" "7\x1b[25;30H\x1b[7m2\x1b" "8") << frame;
+  EXPECT_EQ(frame,
+            "b\x1b"
+            "7\x1b[25;30H\x1b[7m2\x1b"
+            "8")
+      << frame;
   // The model knows the pen the saved cursor brought back.
   grid.At(5, 12) = {'c', 0x07};
   grid.cursorColumn = 13;

@@ -243,8 +243,8 @@ TEST_P(RendererVterm, ScrollingFramesStayTrue) {
     uint8_t attribute = static_cast<uint8_t>(pick(3) == 0 ? pick(256) : 0x1E);
     int length = pick(81);
     for (int column = 1; column <= 80; ++column) {
-      grid.At(row, column) = {column <= length ? static_cast<uint8_t>(33 + pick(200)) : uint8_t{' '},
-                              attribute};
+      grid.At(row, column) = {
+          column <= length ? static_cast<uint8_t>(33 + pick(200)) : uint8_t{' '}, attribute};
     }
   };
   for (auto [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}}) {
@@ -312,10 +312,11 @@ TEST(RendererScroll, OneLineDownSendsTheScrollAndTheNewLine) {
       for (int row = 1; row <= 24; ++row) {
         std::string text = line(top + row - 1);
         for (int column = 1; column <= 80; ++column)
-          grid.At(row, column) = {column <= static_cast<int>(text.size())
-                                      ? static_cast<uint8_t>(text[static_cast<std::size_t>(column - 1)])
-                                      : uint8_t{' '},
-                                  0x83};
+          grid.At(row, column) = {
+              column <= static_cast<int>(text.size())
+                  ? static_cast<uint8_t>(text[static_cast<std::size_t>(column - 1)])
+                  : uint8_t{' '},
+              0x83};
       }
       for (int column = 1; column <= 80; ++column) grid.At(25, column) = {'-', 0x38};
     };

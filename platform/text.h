@@ -62,7 +62,8 @@ class Text {
   // Removes up to `count` characters from position `at` (0-based).
   void Erase(std::size_t at, std::size_t count = std::string_view::npos) {
     if (at >= length_) return;
-    std::size_t end = (count == std::string_view::npos || count > length_ - at) ? length_ : at + count;
+    std::size_t end =
+        (count == std::string_view::npos || count > length_ - at) ? length_ : at + count;
     for (std::size_t i = end; i < length_; ++i) bytes_[at + i - end] = bytes_[i];
     length_ -= end - at;
   }
@@ -117,6 +118,8 @@ inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 inline bool IsLetterOrDigit(uint8_t c) {
   return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-inline uint8_t UpperCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+inline uint8_t UpperCase(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
 
 }  // namespace tavik

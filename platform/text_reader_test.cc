@@ -119,7 +119,10 @@ TEST(TextReader, ReadsUtf8AsTheCodePageBytesOfItsGlyphs) {
     Read expected;
   } cases[] = {
       {"\u2554\u2550\u2557\r\nMen\u00fc\r\n", 79, {Lines{"\xC9\xCD\xBB", "Men\x81"}, 0, 2}},
-      {"\xEF\xBB\xBF" "Caf\u00e9\n\u20ac5\n", 79, {Lines{"Caf\x82", "?5"}, 2, 0}},
+      {"\xEF\xBB\xBF"
+       "Caf\u00e9\n\u20ac5\n",
+       79,
+       {Lines{"Caf\x82", "?5"}, 2, 0}},
       {"\xEF\xBB\xBF\r\n", 79, {Lines{""}, 0, 1}},  // the mark is not text
       {wide + "\r\nB\r\n", 79, {Lines{std::string(79, '\xCD'), "B"}, 0, 2}},
       {"\u00e9\u00e9\u00e9\r\n", 2, {Lines{"\x82\x82"}, 0, 1}},

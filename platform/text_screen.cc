@@ -26,8 +26,8 @@ void TextScreen::Start() {
 void TextScreen::DetectAgain() { Detect(); }
 
 void TextScreen::SetWindow(int left, int top, int right, int bottom) {
-  if (left < 1 || top < 1 || left > right || top > bottom || right > std::min(columns_, kScreenColumns) ||
-      bottom > kScreenRows) {
+  if (left < 1 || top < 1 || left > right || top > bottom ||
+      right > std::min(columns_, kScreenColumns) || bottom > kScreenRows) {
     return;
   }
   left_ = left;
@@ -68,7 +68,8 @@ void TextScreen::PutRun(int row, int column, int count, const char* text) {
 }
 
 void TextScreen::ClearToEndOfLine() {
-  for (int column = CursorColumn(); column <= right_; ++column) PutCell(CursorRow(), column, ' ', attribute_);
+  for (int column = CursorColumn(); column <= right_; ++column)
+    PutCell(CursorRow(), column, ' ', attribute_);
 }
 
 void TextScreen::GotoXY(int x, int y) {
@@ -168,7 +169,8 @@ void TextScreen::WriteDirect(int row, int column, std::string_view text, uint8_t
   int cell = (row - 1) * kScreenColumns + (column - 1);
   for (char c : text) {
     if (cell < 0 || cell >= kScreenColumns * kScreenRows) return;
-    PutCell(cell / kScreenColumns + 1, cell % kScreenColumns + 1, static_cast<uint8_t>(c), attribute);
+    PutCell(cell / kScreenColumns + 1, cell % kScreenColumns + 1, static_cast<uint8_t>(c),
+            attribute);
     ++cell;
   }
 }
@@ -182,12 +184,15 @@ void TextScreen::ChangeAttributes(int row, int column, int count, uint8_t attrib
   }
 }
 
-uint8_t TextScreen::CharacterAtCursor() const { return memory_.CharacterAt(CursorRow(), CursorColumn()); }
+uint8_t TextScreen::CharacterAtCursor() const {
+  return memory_.CharacterAt(CursorRow(), CursorColumn());
+}
 
 void TextScreen::InsertRow() { ScrollDown(CursorRow(), bottom_); }
 void TextScreen::DeleteRow() { ScrollUp(CursorRow(), bottom_); }
 
-void TextScreen::SaveRectangle(int left, int top, int right, int bottom, std::span<uint8_t> area) const {
+void TextScreen::SaveRectangle(int left, int top, int right, int bottom,
+                               std::span<uint8_t> area) const {
   std::size_t i = 0;
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column) {
@@ -198,7 +203,8 @@ void TextScreen::SaveRectangle(int left, int top, int right, int bottom, std::sp
     }
 }
 
-void TextScreen::RestoreRectangle(int left, int top, int right, int bottom, std::span<const uint8_t> area) {
+void TextScreen::RestoreRectangle(int left, int top, int right, int bottom,
+                                  std::span<const uint8_t> area) {
   std::size_t i = 0;
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column) {
@@ -219,7 +225,8 @@ void TextScreen::NormalCursor() {
 }
 
 CursorState TextScreen::SaveCursor() const {
-  return CursorState{CursorColumn(), CursorRow(), memory_.Bios(kBiosCursorStart), memory_.Bios(kBiosCursorEnd)};
+  return CursorState{CursorColumn(), CursorRow(), memory_.Bios(kBiosCursorStart),
+                     memory_.Bios(kBiosCursorEnd)};
 }
 
 void TextScreen::RestoreCursor(const CursorState& cursor) {

@@ -89,8 +89,8 @@ class TextScreen {
   // bits (a value above 15 adds blinking), TextBackground the low three.
   void TextColor(int colour);
   void TextBackground(int colour);
-  void HighVideo();  // sets the intensity bit
-  void LowVideo();   // clears it
+  void HighVideo();    // sets the intensity bit
+  void LowVideo();     // clears it
   void NormalVideo();  // the attribute at the cursor at start, without its blink bit
   uint8_t Attribute() const { return attribute_; }
   void SetAttribute(uint8_t attribute) { attribute_ = attribute; }

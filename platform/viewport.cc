@@ -36,8 +36,8 @@ void FollowCursor(Viewport& viewport, const CellGrid& screen, int columns, int r
   // cursor is on row 24.
   int windowRows = viewport.rows < screen.rows ? viewport.rows - 1 : screen.rows;
   int upperRows = viewport.rows < screen.rows ? screen.rows - 1 : screen.rows;
-  bool cursorInUpperRows = screen.cursorVisible && screen.cursorRow >= 1 &&
-                           screen.cursorRow <= upperRows;
+  bool cursorInUpperRows =
+      screen.cursorVisible && screen.cursorRow >= 1 && screen.cursorRow <= upperRows;
   if (cursorInUpperRows) viewport.firstRow = std::max(1, screen.cursorRow - windowRows + 1);
   viewport.firstRow = std::clamp(viewport.firstRow, 1, upperRows - windowRows + 1);
   if (screen.cursorVisible && screen.cursorColumn >= 1 && screen.cursorColumn <= screen.columns)

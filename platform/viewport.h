@@ -20,11 +20,11 @@ inline constexpr int kLeastViewportRows = 3;
 inline constexpr int kLeastViewportColumns = 10;
 
 struct Viewport {
-  bool whole = true;     // the grid goes on as it is (big enough, or too small for a window)
+  bool whole = true;       // the grid goes on as it is (big enough, or too small for a window)
   int rows = kScreenRows;  // the size of the grid handed on
   int columns = kScreenColumns;
-  int firstRow = 1;      // the screen row on the terminal's first row
-  int firstColumn = 1;   // the screen column on the terminal's first column
+  int firstRow = 1;     // the screen row on the terminal's first row
+  int firstColumn = 1;  // the screen column on the terminal's first column
 };
 
 // Fits the viewport to a terminal of `columns` x `rows` and moves its window

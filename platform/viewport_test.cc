@@ -91,7 +91,7 @@ TEST(Viewport, WrittenCellsFollowTheWindow) {
   std::vector<uint8_t> written(kScreenColumns * kScreenRows, 0);
   written[(24 - 1) * kScreenColumns + (70 - 1)] = 1;  // the cursor's cell
   written[(25 - 1) * kScreenColumns + (70 - 1)] = 1;  // on the status row
-  written[0] = 1;                                      // above the window
+  written[0] = 1;                                     // above the window
   written[(25 - 1) * kScreenColumns + (80 - 1)] = 1;  // right of it
   std::vector<uint8_t> view = ViewOfFlags(written, viewport);
   ASSERT_EQ(view.size(), 60u * 20u);

@@ -469,7 +469,9 @@ TEST_F(BlockTest, BlocksKeepTheEncodingOfTheirFiles) {
   state.lines[2] = "Caf\x82 \xCD";
   MarkBlock(2, 3);
   Block(1, "Wblock.txt\r");
-  EXPECT_EQ(test.ReadFile("block.txt"), "\xEF\xBB\xBF" "Caf\u00e9 \u2550\nL3\n");
+  EXPECT_EQ(test.ReadFile("block.txt"),
+            "\xEF\xBB\xBF"
+            "Caf\u00e9 \u2550\nL3\n");
 
   test.WriteFile("EURO.TXT", "\u20ac5 Men\u00fc\r\n");
   state.fileEncoding = TextEncoding::kUtf8;

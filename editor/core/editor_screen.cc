@@ -107,8 +107,8 @@ void TogglePrinterEcho(EditorState& state, Platform& platform) {
 void OpenEchoChannel(EditorState& state, Platform& platform) {
   if (state.echoChannelOpen) platform.files.Close(state.echoChannel);
   state.echoChannelOpen = false;
-  int error =
-      platform.files.Open(state.printerEcho ? "LPT1" : "CON", OpenMode::kWriteText, state.echoChannel);
+  int error = platform.files.Open(state.printerEcho ? "LPT1" : "CON", OpenMode::kWriteText,
+                                  state.echoChannel);
   if (error != 0) platform.process.RuntimeError(error, "OpenEchoChannel");
   state.echoChannelOpen = true;
 }

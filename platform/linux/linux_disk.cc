@@ -35,7 +35,7 @@ struct OpenFile {
   std::string temporaryPath;
   std::string targetPath;
   std::string directoryPath;
-  std::string printed;  // for the printer, or the text of an in-place replacement
+  std::string printed;         // for the printer, or the text of an in-place replacement
   bool printedIsText = false;  // code page 437 text, printed in the locale's characters
 };
 

@@ -77,8 +77,8 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 bool LinuxPlatform::Start() {
   if (!parts_->terminal->Start()) {
-    std::string message = std::string(program_invocation_short_name) + ": " +
-                          parts_->terminal->StartRefusal() + "\n";
+    std::string message =
+        std::string(program_invocation_short_name) + ": " + parts_->terminal->StartRefusal() + "\n";
     ssize_t ignored = write(2, message.data(), message.size());
     (void)ignored;
     return false;

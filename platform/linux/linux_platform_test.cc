@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/scoped_variable.h"
 #include "platform/linux/testing/temporary_drive.h"
+#include "platform/testing/scoped_variable.h"
 
 namespace tavik {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "platform/testing/scoped_variable.h"
 #include "platform/linux/testing/temporary_drive.h"
+#include "platform/testing/scoped_variable.h"
 
 namespace tavik {
 namespace {

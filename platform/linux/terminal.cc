@@ -11,15 +11,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
-
-#include <algorithm>
-#include <array>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -71,7 +70,7 @@ struct SignalShared {
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t hangup = 0;  // the signal number
   volatile sig_atomic_t continued = 0;
-  volatile sig_atomic_t rawActive = 0;  // the terminal is in raw mode
+  volatile sig_atomic_t rawActive = 0;    // the terminal is in raw mode
   volatile sig_atomic_t screenTaken = 0;  // the modes are set and the screen drawn on
   // What puts the terminal back after the screen was taken over.
   const char* volatile exitBytes = nullptr;
@@ -95,7 +94,8 @@ void RestoreFromSignal() {
   if (!g_signals.rawActive) return;
   g_signals.rawActive = 0;
   if (g_signals.screenTaken && g_signals.exitBytes != nullptr) {
-    [[maybe_unused]] ssize_t n = write(g_signals.outputFd, g_signals.exitBytes, g_signals.exitLength);
+    [[maybe_unused]] ssize_t n =
+        write(g_signals.outputFd, g_signals.exitBytes, g_signals.exitLength);
   }
   tcsetattr(g_signals.inputFd, TCSADRAIN, &g_signals.original);
 }
@@ -176,8 +176,8 @@ struct Terminal::State {
   bool hosted = false;   // help mode's host owns the terminal
   bool inPopup = false;  // and a pop-up draws on it now
   std::function<void(bool continued)> resizedHandler;
-  bool gone = false;  // the terminal hung up: no more keys will come
-  bool taken = false;  // the screen has been taken over
+  bool gone = false;         // the terminal hung up: no more keys will come
+  bool taken = false;        // the screen has been taken over
   bool inAlternate = false;  // the terminal shows its alternate screen
   // Back from a child on the normal screen, showing there the rows the
   // program writes (its pause message) until a key is read.
@@ -795,8 +795,8 @@ void Terminal::Suspend() {
     } else {
       // The cursor where the screen's cursor stands; the child prints over the screen.
       CellGrid view = s.View();
-      bytes += "\x1b[" + std::to_string(view.cursorRow) + ";" + std::to_string(view.cursorColumn) +
-               "H";
+      bytes +=
+          "\x1b[" + std::to_string(view.cursorRow) + ";" + std::to_string(view.cursorColumn) + "H";
     }
     s.Write(bytes);
   }

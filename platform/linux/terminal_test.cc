@@ -94,7 +94,7 @@ TEST_F(TerminalTest, RawModeWhileRunningAndTheOldModeAfter) {
   EXPECT_NE(last.find("\x1b[?2004l"), std::string::npos);
   EXPECT_NE(last.find("\x1b[?1036r\x1b[?1039r"), std::string::npos);
   EXPECT_TRUE(last.ends_with("\x1b[?1049l")) << last;  // the user's screen back
-  terminal_->Restore();  // a second time does nothing
+  terminal_->Restore();                                // a second time does nothing
   EXPECT_EQ(Output(), "");
 }
 
@@ -124,8 +124,9 @@ TEST_F(TerminalTest, TerminalsThatCannotMoveTheCursorAreRefused) {
   options.capabilities.canMoveCursor = false;
   Terminal dumb(memory_, options);
   EXPECT_FALSE(dumb.Start());
-  EXPECT_EQ(dumb.StartRefusal(),
-            "this terminal (TERM=dumb) cannot move its cursor: a full-screen program cannot run on it");
+  EXPECT_EQ(
+      dumb.StartRefusal(),
+      "this terminal (TERM=dumb) cannot move its cursor: a full-screen program cannot run on it");
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   options.capabilities.canMoveCursor = true;

@@ -10,10 +10,10 @@
 namespace tavik {
 
 struct TerminalCapabilities {
-  std::string name;             // TERM, as it was set
-  bool entryFound = false;      // false: today's codes, as for an xterm
-  bool canMoveCursor = true;    // false for TERM=dumb, unset, or an entry without cursor addressing
-  int colours = 16;             // the entry's number of colours (16 when it has more)
+  std::string name;           // TERM, as it was set
+  bool entryFound = false;    // false: today's codes, as for an xterm
+  bool canMoveCursor = true;  // false for TERM=dumb, unset, or an entry without cursor addressing
+  int colours = 16;           // the entry's number of colours (16 when it has more)
   // The SGR parameters ("31", "91", "38;5;9") of each of the 16 colours, as
   // foreground and as background; empty where the usual codes serve.
   std::array<std::string, 16> foreground;

@@ -49,7 +49,8 @@ TEST(Terminfo, ColoursAndTheAlternateScreenFromTheEntry) {
 }
 
 TEST(Terminfo, EntriesMadeForTheTest) {
-  if (std::system("command -v tic >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tic to compile entries";
+  if (std::system("command -v tic >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no tic to compile entries";
   fs::path dir = fs::temp_directory_path() / ("tavik-terminfo-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "entries.src")
@@ -59,7 +60,8 @@ TEST(Terminfo, EntriesMadeForTheTest) {
          "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48;5;%p1%d%;m,\n"
          "tavik-nocup|no cursor addressing,\n"
          "\tcolors#8, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,\n";
-  std::string compile = "tic -x -o '" + dir.string() + "' '" + (dir / "entries.src").string() + "' 2>/dev/null";
+  std::string compile =
+      "tic -x -o '" + dir.string() + "' '" + (dir / "entries.src").string() + "' 2>/dev/null";
   ASSERT_EQ(std::system(compile.c_str()), 0);
   ScopedVariable terminfo("TERMINFO", dir.c_str());
 
@@ -83,10 +85,10 @@ TEST(GlyphTable, TheLocalesCharacterSetOrTheNearestAscii) {
   ASSERT_NE(latin1, nullptr);
   EXPECT_EQ((*latin1)[0x82], "\xe9");  // é as Latin-1 has it
   EXPECT_EQ((*latin1)['A'], "A");
-  EXPECT_EQ((*latin1)[0xC9], "+");     // ╔
-  EXPECT_EQ((*latin1)[0xCD], "=");     // ═
-  EXPECT_EQ((*latin1)[0xB3], "|");     // │
-  EXPECT_EQ((*latin1)[0xB1], "#");     // ▒
+  EXPECT_EQ((*latin1)[0xC9], "+");  // ╔
+  EXPECT_EQ((*latin1)[0xCD], "=");  // ═
+  EXPECT_EQ((*latin1)[0xB3], "|");  // │
+  EXPECT_EQ((*latin1)[0xB1], "#");  // ▒
   auto ascii = GlyphTableOf("ANSI_X3.4-1968");
   ASSERT_NE(ascii, nullptr);
   for (int byte = 0; byte < 256; ++byte) {

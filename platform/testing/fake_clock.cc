@@ -25,8 +25,9 @@ DateTime FakeClock::Now() {
   using namespace std::chrono;
   sys_days startDay = year_month_day{year{start_.year}, month{static_cast<unsigned>(start_.month)},
                                      day{static_cast<unsigned>(start_.day)}};
-  int64_t startMs = ((static_cast<int64_t>(start_.hour) * 60 + start_.minute) * 60 + start_.second) * 1000 +
-                    start_.hundredths * 10;
+  int64_t startMs =
+      ((static_cast<int64_t>(start_.hour) * 60 + start_.minute) * 60 + start_.second) * 1000 +
+      start_.hundredths * 10;
   int64_t total = startMs + elapsed_;
   int64_t days = total / 86'400'000;
   int64_t inDay = total % 86'400'000;
@@ -51,7 +52,8 @@ void FakeClock::Delay(int milliseconds) {
 
 void FakeClock::AdvanceTo(int hour, int minute) {
   DateTime now = Now();
-  int64_t nowMs = ((static_cast<int64_t>(now.hour) * 60 + now.minute) * 60 + now.second) * 1000 + now.hundredths * 10;
+  int64_t nowMs = ((static_cast<int64_t>(now.hour) * 60 + now.minute) * 60 + now.second) * 1000 +
+                  now.hundredths * 10;
   int64_t targetMs = (static_cast<int64_t>(hour) * 60 + minute) * 60'000;
   if (targetMs <= nowMs) targetMs += 86'400'000;
   elapsed_ += targetMs - nowMs;

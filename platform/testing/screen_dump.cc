@@ -7,7 +7,8 @@ namespace tavik {
 
 std::string ScreenRow(const PcMemory& memory, int row) {
   std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) text.push_back(static_cast<char>(memory.CharacterAt(row, column)));
+  for (int column = 1; column <= kScreenColumns; ++column)
+    text.push_back(static_cast<char>(memory.CharacterAt(row, column)));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }

@@ -40,7 +40,8 @@ uint8_t ScriptedKeyboard::ReadKey() {
   if (keys_.empty()) throw OutOfKeys();
   ScriptedKey key = keys_.front();
   keys_.pop_front();
-  if (key.availableAt > clock_.ElapsedMilliseconds()) clock_.Advance(key.availableAt - clock_.ElapsedMilliseconds());
+  if (key.availableAt > clock_.ElapsedMilliseconds())
+    clock_.Advance(key.availableAt - clock_.ElapsedMilliseconds());
   return key.code;
 }
 

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "platform/testing/screen_dump.h"
-
 #include "runtime/core/prompt_line.h"
 #include "runtime/core/runtime_fixture.h"
 
@@ -115,8 +114,10 @@ TEST_F(ViewerTest, AUtf8FileShowsItsGlyphsOnEveryPage) {
   std::string text = "\xEF\xBB\xBF\u2554\u2550\u2557 Caf\u00e9 \u20ac\r\n";
   for (int n = 2; n <= 30; ++n) text += "Men\u00fc " + std::to_string(n) + "\r\n";
   pc.WriteFile("UTF8.HLP", text);
-  for (std::vector<int> keys : {std::vector<int>{}, {kX + scan::kPageDown, kX + scan::kPageUp},
-                                {kX + scan::kDown, kX + scan::kUp}, {kX + scan::kPageDown, kX + scan::kHome}}) {
+  for (std::vector<int> keys : {std::vector<int>{},
+                                {kX + scan::kPageDown, kX + scan::kPageUp},
+                                {kX + scan::kDown, kX + scan::kUp},
+                                {kX + scan::kPageDown, kX + scan::kHome}}) {
     View("UTF8.HLP", keys);
     EXPECT_EQ(Row(1), "\xC9\xCD\xBB Caf\x82 ?") << keys.size();
     EXPECT_EQ(Row(2), "Men\x81 2") << keys.size();
@@ -170,7 +171,9 @@ class CountingFiles : public Files {
   int Open(std::string_view name, OpenMode mode, FileHandle& handle) override {
     return files_.Open(name, mode, handle);
   }
-  int Create(std::string_view name, FileHandle& handle) override { return files_.Create(name, handle); }
+  int Create(std::string_view name, FileHandle& handle) override {
+    return files_.Create(name, handle);
+  }
   int CreateReplacement(std::string_view name, FileHandle& handle) override {
     return files_.CreateReplacement(name, handle);
   }
@@ -222,9 +225,9 @@ TEST_F(ViewerTest, GoingBackDeepInALongFileReadsOnlyNearby) {
     text += "t" + std::to_string(n) + (n == 50000 ? " MARK" : "") + " of a long file\r\n";
   pc.WriteFile("LONG.TXT", text);
   CountingFiles files(platform.files);
-  Platform counted{platform.memory, platform.screen,    platform.keyboard,
-                   platform.clock,  files,              platform.directories,
-                   platform.finder, platform.interpreter, platform.process};
+  Platform counted{platform.memory, platform.screen,      platform.keyboard, platform.clock,
+                   files,           platform.directories, platform.finder,   platform.interpreter,
+                   platform.process};
   RuntimeState viewing{counted};
   viewing.searchWord.Clear();
   const int up = kX + scan::kUp, pgUp = kX + scan::kPageUp, pgDn = kX + scan::kPageDown,
@@ -234,7 +237,8 @@ TEST_F(ViewerTest, GoingBackDeepInALongFileReadsOnlyNearby) {
     int top;  // the line then on row 1 (its row 24 shows top + 23)
   } steps[] = {{pgUp, 49977 - 24}, {up, 49952}, {up, 49951}, {pgDn, 49975},
                {pgUp, 49951},      {home, 1},   {pgDn, 25}};
-  for (int key : {int(kKeyFind), int('m'), int('a'), int('r'), int('k'), int('\r')}) pc.keyboard.Key(static_cast<uint8_t>(key));
+  for (int key : {int(kKeyFind), int('m'), int('a'), int('r'), int('k'), int('\r')})
+    pc.keyboard.Key(static_cast<uint8_t>(key));
   pc.keyboard.Wait(1000);
   for (const StepCase& step : steps) {
     if (step.key >= kX) pc.keyboard.Extended(static_cast<uint8_t>(step.key - kX));
@@ -253,8 +257,9 @@ TEST_F(ViewerTest, GoingBackDeepInALongFileReadsOnlyNearby) {
     readPerKey.back() += files.bytesRead;
     files.bytesRead = 0;
   });
-  Platform watchedPlatform{counted.memory, counted.screen, watched, counted.clock, files,
-                           counted.directories, counted.finder, counted.interpreter, counted.process};
+  Platform watchedPlatform{counted.memory, counted.screen,      watched,        counted.clock,
+                           files,          counted.directories, counted.finder, counted.interpreter,
+                           counted.process};
   RunsOutOfKeys([&] { ViewFile(viewing, watchedPlatform); });
   // The search has read the file up to its mark; each key then shows a new screen.
   std::size_t first =
@@ -290,8 +295,11 @@ TEST_F(ViewerTest, AFileThatChangesWhileShown) {
       {grown, {pgDn}, {pgUp, pgDn, pgDn}, Lines(49, 60, 12)},
       // Shrunk to 40 other lines: the old places of lines 49 on are gone.
       {shrunk, {pgDn, pgDn, pgDn}, {pgUp}, Lines(0, -1, 24)},
-      {shrunk, {pgDn, pgDn, pgDn}, {pgUp, pgUp}, "u25 u26 u27 u28 u29 u30 u31 u32 u33 u34 u35 u36 "
-                                                 "u37 u38 u39 u40 - - - - - - - -"},
+      {shrunk,
+       {pgDn, pgDn, pgDn},
+       {pgUp, pgUp},
+       "u25 u26 u27 u28 u29 u30 u31 u32 u33 u34 u35 u36 "
+       "u37 u38 u39 u40 - - - - - - - -"},
       // Up writes the line before the top one, which is no more.
       {shrunk, {pgDn, pgDn, pgDn}, {up}, "- " + Lines(73, 95)},
   };
@@ -309,9 +317,9 @@ TEST_F(ViewerTest, AFileThatChangesWhileShown) {
       }
     });
     for (int key : c.after) pc.keyboard.Extended(static_cast<uint8_t>(key - kX));
-    Platform watchedPlatform{platform.memory, platform.screen, watched, platform.clock, platform.files,
-                             platform.directories, platform.finder, platform.interpreter,
-                             platform.process};
+    Platform watchedPlatform{platform.memory, platform.screen,      watched,
+                             platform.clock,  platform.files,       platform.directories,
+                             platform.finder, platform.interpreter, platform.process};
     RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); });
     EXPECT_TRUE(changed);
     EXPECT_EQ(TextArea(), c.rows) << c.after.size() << " " << c.replacement.size();
@@ -395,12 +403,13 @@ TEST_F(ViewerTest, ALongSearchShowsAtEachFrameWhatEveryLineWouldHaveLeft) {
   };
   WatchedKeyboard watched(pc.keyboard, compare);
   pc.disk->SetLongWorkStep(compare);
-  for (int key : {int(kKeyFind), int('#'), int('!'), int('\r')}) pc.keyboard.Key(static_cast<uint8_t>(key));
+  for (int key : {int(kKeyFind), int('#'), int('!'), int('\r')})
+    pc.keyboard.Key(static_cast<uint8_t>(key));
   state.selectedText = "SEARCH.TXT";
   UseTextArea(state, platform);
-  Platform watchedPlatform{platform.memory, platform.screen, watched, platform.clock, platform.files,
-                           platform.directories, platform.finder, platform.interpreter,
-                           platform.process};
+  Platform watchedPlatform{platform.memory, platform.screen,      watched,
+                           platform.clock,  platform.files,       platform.directories,
+                           platform.finder, platform.interpreter, platform.process};
   RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); });
   pc.disk->SetLongWorkStep({});
   EXPECT_TRUE(started);

@@ -44,11 +44,10 @@ TEST(SmallTerminalE2e, TheRuntimesPromptsStayOnTheLastRow) {
     for (int row = 2; row <= 24; ++row) kept += "\r\n";
     dir.Write("KEPT.MNU", kept + "#Sesame\r\n");
     dir.Write("NOTE.TXT", "a note read by name\r\n");
-    TmuxSession tavik({TavikProgram(), "M"},
-                      {.workingDirectory = dir.Path(),
-                       .environment = {{"TAVIK_DRIVE_C", dir.Path()}},
-                       .columns = size.columns,
-                       .rows = size.rows});
+    TmuxSession tavik({TavikProgram(), "M"}, {.workingDirectory = dir.Path(),
+                                              .environment = {{"TAVIK_DRIVE_C", dir.Path()}},
+                                              .columns = size.columns,
+                                              .rows = size.rows});
     ASSERT_TRUE(tavik.WaitForRow(1, "Small menu"));
     tavik.SendKeys({"k"});
     ASSERT_TRUE(tavik.WaitForRow(size.rows, " Password:"));
@@ -65,7 +64,8 @@ TEST(SmallTerminalE2e, TheRuntimesPromptsStayOnTheLastRow) {
     ASSERT_TRUE(tavik.WaitForRow(1, "Kept menu screen"));
     tavik.SendKeys({"M-x"});
     EXPECT_EQ(tavik.WaitForExit(), 0);
-    EXPECT_EQ(tavik.Screen().find("Make this terminal"), std::string::npos) << "no hint left behind";
+    EXPECT_EQ(tavik.Screen().find("Make this terminal"), std::string::npos)
+        << "no hint left behind";
   }
 }
 
@@ -117,13 +117,15 @@ TEST(SmallTerminalE2e, TheEditorsStatusRowQuestionsAndCursorRowAreShown) {
 TEST(SmallTerminalE2e, AResizeInTheMiddleOfAQuestionKeepsItInView) {
   TempDirectory dir;
   dir.Write("MENU.MNU", Lines(30, "line "));
-  TmuxSession editor({TavikedProgram(), "MENU.MNU"},
-                     {.workingDirectory = dir.Path(),
-                      .environment = {{"TAVIK_DRIVE_C", dir.Path()}, {"TAVIK_HELP_DIR", dir.Path()}}});
+  TmuxSession editor(
+      {TavikedProgram(), "MENU.MNU"},
+      {.workingDirectory = dir.Path(),
+       .environment = {{"TAVIK_DRIVE_C", dir.Path()}, {"TAVIK_HELP_DIR", dir.Path()}}});
   ASSERT_TRUE(editor.WaitForRow(25, StatusLine(1, 1)));
   editor.SendText("X");
   editor.SendKeys({"Escape"});
-  const std::string question = "You want to abandon this file without saving the changes you've made?";
+  const std::string question =
+      "You want to abandon this file without saving the changes you've made?";
   ASSERT_TRUE(editor.WaitForText(question));
   editor.Resize(80, 24);
   ASSERT_TRUE(editor.WaitForRow(24, question));
@@ -138,9 +140,10 @@ TEST(SmallTerminalE2e, AResizeInTheMiddleOfAQuestionKeepsItInView) {
 TEST(PasteE2e, CrLfLinesPastedIntoTheEditorGiveOneLineEach) {
   TempDirectory dir;
   dir.Write("MENU.MNU", "");
-  TmuxSession editor({TavikedProgram(), "MENU.MNU"},
-                     {.workingDirectory = dir.Path(),
-                      .environment = {{"TAVIK_DRIVE_C", dir.Path()}, {"TAVIK_HELP_DIR", dir.Path()}}});
+  TmuxSession editor(
+      {TavikedProgram(), "MENU.MNU"},
+      {.workingDirectory = dir.Path(),
+       .environment = {{"TAVIK_DRIVE_C", dir.Path()}, {"TAVIK_HELP_DIR", dir.Path()}}});
   ASSERT_TRUE(editor.WaitForText("MENU.MNU  Line 1  Col 1"));
   // As a terminal sends a paste of a text with CR LF line ends.
   editor.SendBytes("\x1b[200~first\r\nsecond\r\nthird\x1b[201~");
@@ -167,8 +170,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 Refusal RunInPty(const TempDirectory& dir, const std::string& command) {
-  std::string line = "cd '" + dir.Path() + "' && script -q -e -c \"" + command +
-                     " 2>'" + dir.Path() + "/err'\" '" + dir.Path() + "/out' </dev/null >/dev/null 2>&1";
+  std::string line = "cd '" + dir.Path() + "' && script -q -e -c \"" + command + " 2>'" +
+                     dir.Path() + "/err'\" '" + dir.Path() + "/out' </dev/null >/dev/null 2>&1";
   Refusal refusal;
   int status = std::system(line.c_str());
   refusal.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -206,8 +209,10 @@ TEST(RefusalsE2e, OneLineOnStandardErrorAndTheTerminalUntouched) {
       {"no TERM", "env -u TERM " + tavik + " M",
        "tavik: this terminal (TERM=not set) cannot move its cursor: a full-screen program cannot "
        "run on it\n"},
-      {"output not a terminal", tavik + " M >/dev/null", "tavik: standard output is not a terminal\n"},
-      {"input not a terminal", tavik + " M </dev/null", "tavik: standard input is not a terminal\n"},
+      {"output not a terminal", tavik + " M >/dev/null",
+       "tavik: standard output is not a terminal\n"},
+      {"input not a terminal", tavik + " M </dev/null",
+       "tavik: standard input is not a terminal\n"},
       {"editor on a dumb terminal", "TERM=dumb " + std::string(TavikedProgram()),
        "taviked: this terminal (TERM=dumb) cannot move its cursor: a full-screen program cannot "
        "run on it\n"},

@@ -164,7 +164,8 @@ TEST_F(TermtestE2e, ChildOutputGoesWhenTheProgramWritesOverIt) {
 
   // On a larger terminal, what the child printed below the screen goes too,
   // once the screen no longer shows any of its output.
-  auto large = Start({.environment = {{"TERMTEST_NORMAL_SCREEN", "1"}}, .columns = 100, .rows = 32});
+  auto large =
+      Start({.environment = {{"TERMTEST_NORMAL_SCREEN", "1"}}, .columns = 100, .rows = 32});
   large->SendText("R");
   ASSERT_TRUE(large->WaitForText("below the screen"));
   large->SendText("w");
@@ -182,7 +183,8 @@ TEST_F(TermtestE2e, SmallTerminalShowsTheCursorsPartAndATinyOneAHint) {
   auto termtest = Start();
   // The cursor stands on row 23: at 60x20 rows 5-23 show above row 25.
   termtest->Resize(60, 20);
-  ASSERT_TRUE(termtest->WaitForRow(10, "Yellow on blue     Black on grey       White on red, top bit"));
+  ASSERT_TRUE(
+      termtest->WaitForRow(10, "Yellow on blue     Black on grey       White on red, top bit"));
   EXPECT_EQ(termtest->Row(1), "40: @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_");
   EXPECT_EQ(termtest->CursorState().row, 19);
   EXPECT_EQ(termtest->Screen().find("Make this"), std::string::npos);

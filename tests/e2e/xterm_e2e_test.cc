@@ -112,8 +112,8 @@ TEST(XtermE2e, AltXLeavesTheMenusInADefaultXterm) {
                        dir.Path() + "' '" + TavikProgram() + "' M; echo $? > '" + dir.Path() +
                        "/exit'; exec sleep 600";
   // (the window stays after the program, until the test ends it)
-  pid_t xterm = Spawn({"xterm", "-l", "-lf", dir.Path() + "/log", "-geometry", "80x25", "-e", "sh",
-                       "-c", script});
+  pid_t xterm = Spawn(
+      {"xterm", "-l", "-lf", dir.Path() + "/log", "-geometry", "80x25", "-e", "sh", "-c", script});
   bool menuShown = WaitUntil(
       [&] { return ReadFile(dir.Path() + "/log").find("Menu in an xterm") != std::string::npos; });
   if (!menuShown) {
