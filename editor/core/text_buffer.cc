@@ -252,29 +252,33 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
   return outcome;
 }
 
-SaveOutcome SaveText(EditorState& state, Platform& platform) {
-  if (state.nameWithoutDrive != "X--TALLY.XTF") {
-    ShowStatus(state, platform, "Save as " + state.fileName.Str() + "? ");
-    if (AskChoice(state, platform, {'Y', 'N'}) == 'N') {
-      std::string answer = AskNewName(state, platform);
-      if (answer.empty()) {
-        state.lastKey = 'N';
-        return SaveOutcome::kNotSaved;
-      }
-      state.fileName = Text<80>::Cut(UpperCaseText(answer));
-    }
+namespace {
+
+// Asks `question` of the name to save under; N asks for another name. False
+// when that answer is empty (nothing is saved).
+bool ConfirmSaveName(EditorState& state, Platform& platform, const std::string& question) {
+  ShowStatus(state, platform, question);
+  if (AskChoice(state, platform, {'Y', 'N'}) != 'N') return true;
+  std::string answer = AskNewName(state, platform);
+  if (answer.empty()) {
+    state.lastKey = 'N';
+    return false;
   }
-  if (!state.cutFileName.Empty() && state.fileName == state.cutFileName) {
-    ShowStatus(state, platform,
-               "Long lines of " + state.fileName.Str() + " were cut -- save over it? ");
-    if (AskChoice(state, platform, {'Y', 'N'}) == 'N') {
-      std::string answer = AskNewName(state, platform);
-      if (answer.empty()) {
-        state.lastKey = 'N';
-        return SaveOutcome::kNotSaved;
-      }
-      state.fileName = Text<80>::Cut(UpperCaseText(answer));
-    }
+  state.fileName = Text<80>::Cut(UpperCaseText(answer));
+  return true;
+}
+
+}  // namespace
+
+SaveOutcome SaveText(EditorState& state, Platform& platform) {
+  if (state.nameWithoutDrive != "X--TALLY.XTF" &&
+      !ConfirmSaveName(state, platform, "Save as " + state.fileName.Str() + "? ")) {
+    return SaveOutcome::kNotSaved;
+  }
+  if (!state.cutFileName.Empty() && state.fileName == state.cutFileName &&
+      !ConfirmSaveName(state, platform,
+                       "Long lines of " + state.fileName.Str() + " were cut -- save over it? ")) {
+    return SaveOutcome::kNotSaved;
   }
   // Characters the code page lacks survive only in lines kept unchanged; the
   // user has said yes to each edit of such a line, but a wrap or a block may

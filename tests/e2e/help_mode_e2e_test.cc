@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/e2e/menu_files.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace tavik::e2e {
@@ -26,20 +27,6 @@ namespace {
 constexpr std::string_view kPopupPrompt = "ESC = QUIT TAVIK HELP";
 constexpr std::string_view kPrompt = "help$";  // the prompt, without the blank after it
 
-std::string Lines(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
-
-std::string MenuFile(std::initializer_list<std::string_view> screen, std::string_view items) {
-  std::string file = Lines(screen);
-  for (std::size_t row = screen.size(); row < 24; ++row) file += "\r\n";
-  return file + std::string(items);
-}
 
 class HelpModeE2e : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/e2e/menu_files.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace tavik::e2e {
@@ -19,12 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A menu file: its first screen line, blank lines up to 24, then the item lines.
-std::string MenuFile(std::string_view title, std::string_view items) {
-  std::string file = std::string(title) + "\r\n";
-  for (int row = 2; row <= 24; ++row) file += "\r\n";
-  return file + std::string(items);
-}
 
 bool HasWord(const std::string& sttyOutput, const std::string& word) {
   std::string padded = " " + sttyOutput + " ";

@@ -5,26 +5,12 @@
 
 #include <string>
 
+#include "tests/e2e/menu_files.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace tavik::e2e {
 namespace {
 
-std::string Lines(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
-
-// A menu file: its screen lines, blank lines up to 24, then the item lines.
-std::string MenuFile(std::initializer_list<std::string_view> screen, std::string_view items) {
-  std::string file = Lines(screen);
-  for (std::size_t row = screen.size(); row < 24; ++row) file += "\r\n";
-  return file + std::string(items);
-}
 
 class RuntimeE2e : public ::testing::Test {
  protected:

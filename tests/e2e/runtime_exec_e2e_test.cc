@@ -5,17 +5,12 @@
 
 #include <string>
 
+#include "tests/e2e/menu_files.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace tavik::e2e {
 namespace {
 
-// A menu file: its first screen line, blank lines up to 24, then the item lines.
-std::string MenuFile(std::string_view title, std::string_view items) {
-  std::string file = std::string(title) + "\r\n";
-  for (int row = 2; row <= 24; ++row) file += "\r\n";
-  return file + std::string(items);
-}
 
 bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
