@@ -27,7 +27,6 @@ namespace {
 constexpr std::string_view kPopupPrompt = "ESC = QUIT TAVIK HELP";
 constexpr std::string_view kPrompt = "help$";  // the prompt, without the blank after it
 
-
 class HelpModeE2e : public ::testing::Test {
  protected:
   void SetUp() override {

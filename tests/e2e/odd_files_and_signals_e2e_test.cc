@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 bool HasWord(const std::string& sttyOutput, const std::string& word) {
   std::string padded = " " + sttyOutput + " ";
   for (char& c : padded)

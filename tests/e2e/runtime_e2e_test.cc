@@ -11,7 +11,6 @@
 namespace tavik::e2e {
 namespace {
 
-
 class RuntimeE2e : public ::testing::Test {
  protected:
   void SetUp() override {

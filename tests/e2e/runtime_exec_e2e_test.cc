@@ -11,7 +11,6 @@
 namespace tavik::e2e {
 namespace {
 
-
 bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
