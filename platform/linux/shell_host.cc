@@ -246,15 +246,23 @@ void ShellHost::State::HandleKeys() {
         !machine.RaiseKey(key->makeCode, key->shiftState)) {
       // A hook took the key. What was typed after it belongs to the pop-up
       // it asked for. A program that waits for a key, its output all out,
-      // is where DOS would call its idle interrupt; else the first tick
-      // gives the request its chance at once.
+      // is where a DOS program polls the keyboard (int 16h, function 01h)
+      // and DOS calls its idle interrupt; else the first tick gives the
+      // request its chance at once.
       if (link.requestPending()) {
         terminal.AddInput(keys.TakeRest());
         if (model && !model->MidSequence() && !OutputWaiting() && WaitsForTerminalInput(master)) {
-          Registers registers;
-          registers.flags = kInterruptFlag;
-          machine.Interrupt(0x28, registers);
+          Registers poll;
+          poll.ax = 0x0100;
+          poll.flags = kInterruptFlag;
+          machine.Interrupt(0x16, poll);
           CheckStillResident();
+          if (Resident() && link.requestPending()) {
+            Registers idle;
+            idle.flags = kInterruptFlag;
+            machine.Interrupt(0x28, idle);
+            CheckStillResident();
+          }
         }
         nextTick = SteadyClock::now();
         Tick();
