@@ -159,7 +159,7 @@ class Spooler {
   pid_t pid_ = -1;
 };
 
-// The art in both encodings a file comes in: the job holds its
+// A box and an accented word in both encodings a file comes in: the job holds its
 // glyphs in UTF-8 either way.
 TEST(PrintSpoolerE2e, TheEditorsPrintReachesTheSpoolerInUtf8) {
   struct Case {
