@@ -111,6 +111,15 @@ std::optional<CopyAnswer> AskCopy(const std::string& path) {
     close(fd);
     return std::nullopt;
   }
+  // Only a copy of this user's own is believed: a socket another user put
+  // where the variable points answers nothing.
+  struct ucred credentials {};
+  socklen_t length = sizeof credentials;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+      credentials.uid != geteuid()) {
+    close(fd);
+    return std::nullopt;
+  }
   std::string text;
   char buffer[512];
   while (text.size() <= kLongestAnswer) {

@@ -4,7 +4,9 @@
 #include "platform/linux/copy_socket.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +155,43 @@ TEST_F(CopySocketTest, APeerOfAnotherUserGetsNoAnswer) {
   };
   EXPECT_EQ(askAs(0), 0);
   EXPECT_EQ(askAs(65534), 1);
+}
+
+TEST_F(CopySocketTest, ACopyOfAnotherUserIsNotBelieved) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to answer as another user";
+  std::string path = directory + "/copy.sock";
+  chmod(directory.c_str(), 0777);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    if (setuid(65534) != 0) _exit(3);
+    // A stranger's socket that answers anybody as a copy would.
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0)
+      _exit(4);
+    chmod(path.c_str(), 0666);
+    if (write(ready[1], "x", 1) != 1) _exit(5);
+    const std::string text = "TAVIK-COPY 1 1024 4096 16\nHELP\n\n";
+    for (;;) {
+      int peer = accept(fd, nullptr, nullptr);
+      if (peer < 0) _exit(6);
+      if (send(peer, text.data(), text.size(), MSG_NOSIGNAL) < 0) _exit(7);
+      close(peer);
+    }
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  EXPECT_FALSE(AskCopy(path));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
 }
 
 TEST_F(CopySocketTest, ThePathIsInAPrivateDirectory) {
