@@ -111,7 +111,7 @@ TEST(ChildScreenTest, APopupLeavesTheTerminalAsTheProgramSetIt) {
     model.Feed(c.before);
     actual.Feed(model.PopupModes());
     actual.Feed(PopupFrame(model, kRows, kColumns));
-    actual.Feed(model.Restore(kRows));
+    actual.Feed(model.Restore());
     expected.Feed(c.after);
     actual.Feed(c.after);
     EXPECT_EQ(actual.Dump(), expected.Dump()) << c.what;
@@ -134,15 +134,15 @@ TEST(ChildScreenTest, ModesThatChangeWhatTheTerminalSendsAreSwitchedOffAndBack) 
     ChildScreen model(25, 80);
     model.Feed(c.set);
     EXPECT_NE(model.PopupModes().find(c.off), std::string::npos) << c.what;
-    EXPECT_NE(model.Restore(25).find(c.on), std::string::npos) << c.what;
+    EXPECT_NE(model.Restore().find(c.on), std::string::npos) << c.what;
   }
   // Bracketed paste: on during the pop-up, then as the program had it.
   ChildScreen plain(25, 80);
   EXPECT_NE(plain.PopupModes().find("\x1b[?2004h"), std::string::npos);
-  EXPECT_NE(plain.Restore(25).find("\x1b[?2004l"), std::string::npos);
+  EXPECT_NE(plain.Restore().find("\x1b[?2004l"), std::string::npos);
   plain.Feed("\x1b[?2004h");
   EXPECT_TRUE(plain.PasteMarked());
-  EXPECT_EQ(plain.Restore(25).find("\x1b[?2004l"), std::string::npos);
+  EXPECT_EQ(plain.Restore().find("\x1b[?2004l"), std::string::npos);
 }
 
 TEST(ChildScreenTest, MidSequenceWhileAnEscapeCharacterOrUpdateIsOpen) {
@@ -193,6 +193,117 @@ TEST(ChildScreenTest, VideoMemoryGetsTheNearestGlyphsAndColours) {
   model.Feed("\x1b[?25l");
   model.FillVideoMemory(memory);
   EXPECT_TRUE(memory.CursorHidden());
+}
+
+// Every CSI in `bytes` has at most 16 parameters (sub-parameters counted).
+::testing::AssertionResult ParametersBounded(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    int parameters = 1;
+    for (std::size_t i = at + 2; i < bytes.size(); ++i) {
+      char c = bytes[i];
+      if (c >= 0x40 && c <= 0x7E) break;
+      if (c == ';' || c == ':') ++parameters;
+    }
+    if (parameters > 16) {
+      return ::testing::AssertionFailure()
+             << parameters << " parameters at " << at << ": " << bytes.substr(at, 80);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Output that would take the model down is read as a terminal reads it.
+TEST(ChildScreenTest, HostileOutputNeitherCrashesNorHangsTheModel) {
+  std::string many = "\x1b[";
+  for (int i = 0; i < 40; ++i) many += "1;";
+  many += "31mX\x1b[0m";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string row;  // how the first row begins after it
+  } cases[] = {
+      {"an SGR of 40 parameters", many, "X"},
+      {"a mode list of 40", "\x1b[?1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;25lY", "Y"},
+      {"a cursor move of 30", "\x1b[1;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3HZ",
+       "  Z"},
+      {"a huge count", "ab\r\x1b[99999999999999999999@c", "c "},
+      // (where the mark goes, terminals disagree; that the model goes on is what counts)
+      {"REP after a mark with no base", "x\r\xcc\x81\x1b[b", ""},
+      {"REP as the first output", "\x1b[b\x1b[5bok", "ok"},
+      {"REP of a letter", "ab\x1b[3bc", "abbbbc"},
+  };
+  for (const Case& c : cases) {
+    ChildScreen model(5, 20);
+    model.Feed(c.bytes);
+    Terminal shown(5, 20);
+    shown.Feed(model.Restore());
+    std::string first = shown.Dump().substr(0, c.row.size());
+    for (char& ch : first) ch = ch == '.' ? ' ' : ch;
+    EXPECT_EQ(first, c.row) << c.what << "\n" << shown.Dump();
+    EXPECT_TRUE(ParametersBounded(model.Restore())) << c.what;
+  }
+  // The attributes of the long SGR are all kept.
+  ChildScreen model(5, 20);
+  model.Feed(many);
+  PcMemory memory;
+  InitPcMemory(memory, false);
+  model.FillVideoMemory(memory);
+  EXPECT_EQ(memory.AttributeAt(1, 1), 0x0C);
+}
+
+// However the program's writes are cut, the model ends up the same.
+TEST(ChildScreenTest, TheSameCellsHoweverTheStreamIsCut) {
+  const std::string streams[] = {
+      "a\xf0\x9f"
+      "a\xe2\x82\xac\xc3 \xed\xa0\x80z\x80\xff!",
+      "\x1b[1;31mred\x1b]0;title\x07\x1b[2;5Hmoved\x1b[38;2;1;2;3;48;5;200mrgb\x1b[m\r\n",
+      "\x1b(0lqk\x1b(B\x1b[?1049h\x1b[2Jalt\x1b[3bx\x1b[?1049l\x1b[4hins\x1b[4l",
+      "\x1b]8;;http://x\x1b\\link\x1b]8;;\x1b\\\x1bP1$r\x1b\\\x1b[?25l\x1b[5 q",
+  };
+  for (const std::string& stream : streams) {
+    ChildScreen whole(6, 30), bytewise(6, 30);
+    whole.Feed(stream);
+    for (char c : stream) bytewise.Feed(std::string_view(&c, 1));
+    EXPECT_EQ(bytewise.Restore(), whole.Restore()) << stream;
+    EXPECT_EQ(bytewise.MidSequence(), whole.MidSequence()) << stream;
+  }
+}
+
+// What libvterm keeps no record of comes back all the same: dim text and an
+// underline's colour, and the clear a column switch makes.
+TEST(ChildScreenTest, DimTheUnderlineColourAndAColumnSwitchComeBack) {
+  ChildScreen model(4, 30);
+  model.Feed("\x1b[2mdim\x1b[22m \x1b[4;58;5;196mred-underlined\x1b[59m blue\x1b[0m");
+  std::string restored = model.Restore();
+  EXPECT_NE(restored.find("\x1b[0;2m"
+                          "dim"),
+            std::string::npos)
+      << restored;
+  EXPECT_NE(restored.find("58:5:196m"
+                          "red-underlined"),
+            std::string::npos)
+      << restored;
+  EXPECT_EQ(restored.find("\x1b[0;5"), std::string::npos) << "no blink: " << restored;
+  ChildScreen switched(4, 30);
+  switched.Feed("OLD-LINE-1\r\nOLD-LINE-2\r\n\x1b[?3lNEW");
+  Terminal shown(4, 30);
+  shown.Feed(switched.Restore());
+  EXPECT_EQ(shown.Dump().substr(0, 4), "NEW.") << shown.Dump();
+}
+
+// Whatever pen and colours a cell has, the repaint sends nothing the model
+// itself could not take.
+TEST(ChildScreenTest, TheRepaintSendsAtMostSixteenParametersASequence) {
+  ChildScreen model(3, 20);
+  model.Feed(
+      "\x1b[1;2;3;4;5;7;9;11;38;2;10;20;30;48;2;40;50;60;58;2;70;80;90mX\x1b[1;80H"
+      "\x1b[3;21;38;5;100;48;2;1;1;1mY");
+  std::string restored = model.Restore();
+  EXPECT_TRUE(ParametersBounded(restored)) << restored;
+  ChildScreen again(3, 20);
+  again.Feed(restored);
+  EXPECT_EQ(again.Restore(), restored);
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ void ShellHost::State::PopupEnded() {
   terminal.EndPopup();
   inPopup = false;
   if (resizePending) ApplyResize();
-  if (model) WriteAll(kTerminalOut, model->Restore(model->Rows()));
+  if (model) WriteAll(kTerminalOut, model->Restore());
 }
 
 // After Alt-X (or a fault inside a pop-up) the copy is gone: bytes only pass.
@@ -380,7 +380,7 @@ int ShellHost::Run(const HostOptions& options) {
     s.ApplyResize();
     if (continued && s.model) {
       // Back from a stop: the terminal shows whatever came meanwhile.
-      WriteAll(kTerminalOut, std::string(kAltModesOn) + s.model->Restore(s.model->Rows()));
+      WriteAll(kTerminalOut, std::string(kAltModesOn) + s.model->Restore());
     }
   });
   s.terminal.SetHangupHandler([&s](int signal) { s.HangUp(signal); });

@@ -1,0 +1,128 @@
+// Reads a hosted program's output once, as it comes, in chunks cut
+// anywhere: where the stream stands (inside a sequence or a character), the
+// modes the program set that the screen model keeps to itself, and the
+// bytes the model is to be fed. Those are the program's bytes with every
+// sequence made one the model takes safely and reads as a terminal does:
+// at most 16 parameters each (an SGR or a mode list with more is split,
+// anything else cut), values kept below 65536, a repeat (REP) written out
+// as the characters it repeats, broken UTF-8 as U+FFFD, and a sequence or
+// character cut by the end of a chunk held back until it is whole, and a
+// column switch followed by the clear a terminal makes of it. The pen's
+// attributes the model cannot keep (dim, the underline's colour) are marked
+// beside the bytes; strings (titles, hyperlinks, DCS) are left out.
+// Knows nothing of libvterm, of the screen's cells or of file descriptors.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/linux/terminal_modes.h"
+
+namespace tavik {
+
+// An underline colour as SGR 58 gives it.
+struct UnderlineColour {
+  enum Kind : uint8_t { kDefault, kIndexed, kRgb } kind = kDefault;
+  uint8_t index = 0, red = 0, green = 0, blue = 0;
+  bool operator==(const UnderlineColour&) const = default;
+};
+
+// The pen's attributes the model does not keep.
+struct PenExtras {
+  bool dim = false;
+  UnderlineColour underline;
+  bool operator==(const PenExtras&) const = default;
+};
+
+// The pen's extras change to `pen` after the bytes before `at`.
+struct StreamMark {
+  std::size_t at;
+  PenExtras pen;
+};
+
+// What one chunk gives the model.
+struct ModelInput {
+  std::string bytes;
+  std::vector<StreamMark> marks;
+  // The last character written in `bytes` ([charStart, charEnd), empty when
+  // none), and whether auto-wrap was on as it was.
+  std::size_t charStart = 0, charEnd = 0;
+  bool charWraps = false;
+  void Clear() {
+    bytes.clear();
+    marks.clear();
+    charStart = charEnd = 0;
+    charWraps = false;
+  }
+};
+
+inline constexpr int kMostModelParameters = 16;
+inline constexpr int kLargestParameter = 65535;
+
+class ScreenStream {
+ public:
+  ScreenStream(int rows, int columns) : rows_(rows), columns_(columns) {}
+  void Resize(int rows, int columns);
+
+  // Reads the next chunk of the program's output; `input` gets (after what
+  // it holds) what the model is to be fed for it.
+  void Read(std::string_view bytes, ModelInput& input);
+
+  // The last byte read left an escape sequence, a UTF-8 character or a
+  // synchronized update (mode 2026) open: the terminal is mid-sequence.
+  bool MidSequence() const;
+  const TerminalModes& Modes() const { return modes_; }
+  const PenExtras& Pen() const { return pen_; }
+
+ private:
+  enum class Parse { kGround, kEscape, kCsi, kString };
+  struct Parameter {
+    int value;        // -1: left out
+    bool subsequent;  // joined to the one before by ':'
+  };
+
+  void Ground(const char* bytes, std::size_t size, std::size_t& i, ModelInput& input);
+  // Each false when the byte is to be read again in the ground state.
+  bool Escape(uint8_t byte, ModelInput& input);
+  bool CsiByte(uint8_t byte, ModelInput& input);
+  void String(uint8_t byte);
+  void EndCsi(uint8_t final, ModelInput& input);
+  void EmitCsi(std::string_view leader, const Parameter* first, std::size_t count,
+               std::string_view intermediates, uint8_t final, std::string& out) const;
+  void Sgr(ModelInput& input);
+  void Modes(bool set, ModelInput& input);
+  void Repeat(ModelInput& input);
+  void Character(const char* bytes, std::size_t length, ModelInput& input);
+  void BrokenCharacter(ModelInput& input);
+  void SetPen(const PenExtras& pen, ModelInput& input);
+  void SoftReset(ModelInput& input);
+  void SaveCursor();
+  void RestoreCursor(ModelInput& input);
+
+  int rows_, columns_;
+  TerminalModes modes_;
+  PenExtras pen_;
+  // Kept with the cursor (DECSC).
+  CharacterSets savedSets_;
+  bool savedOrigin_ = false;
+  PenExtras savedPen_;
+  Parse parse_ = Parse::kGround;
+  // A UTF-8 character begun and not yet whole.
+  std::array<char, 4> utf8_{};
+  std::size_t utf8Have_ = 0, utf8Need_ = 0;
+  // The last character written, which a repeat writes again.
+  std::array<char, 4> last_{};
+  std::size_t lastLength_ = 0;
+  // The CSI being read.
+  std::string leader_, intermediates_;
+  std::vector<Parameter> parameters_;
+  bool csiBroken_ = false;  // its bytes came in an order no terminal takes
+  bool stringEscape_ = false;
+  std::string escape_;  // an escape other than CSI being read
+};
+
+}  // namespace tavik
