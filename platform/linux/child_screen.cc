@@ -65,8 +65,10 @@ struct ChildScreen::State {
   ModelInput input;                 // what the stream gave for the chunk being fed
   std::array<ScreenGrid, 2> grids;  // the normal screen and the alternate one
   bool alternate = false;
-  ScreenCell pen;            // the attributes and colours characters are written in
-  bool wrapPending = false;  // the cursor waits at the end of its row to wrap
+  ScreenCell pen;              // the attributes and colours characters are written in
+  bool wrapPending = false;    // the cursor waits at the end of its row to wrap
+  VTermPos lastGlyph{-1, -1};  // where the last glyph was put
+  int lastGlyphEnd = 0;        // and the column after it
 
   ScreenGrid& Shown() { return grids[alternate ? 1 : 0]; }
   const ScreenGrid& Shown() const { return grids[alternate ? 1 : 0]; }
@@ -78,6 +80,7 @@ struct ChildScreen::State {
   }
   const ScreenCell& CellAt(int row, int column) const { return Shown().Cell(row, column); }
   void Write(std::size_t from, std::size_t to, std::size_t& mark);
+  void WriteInput();
   static const VTermStateCallbacks kCallbacks;
 };
 
@@ -88,6 +91,8 @@ ChildScreen::State& StateOf(void* user) { return *static_cast<ChildScreen::State
 int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   ChildScreen::State& s = StateOf(user);
   ScreenGrid& grid = s.Shown();
+  s.lastGlyph = pos;
+  s.lastGlyphEnd = pos.col + std::max(info->width, 1);
   if (!grid.Inside(pos)) return 1;
   ScreenCell& cell = grid.At(pos.row, pos.col);
   cell.attrs = s.pen.attrs;
@@ -193,7 +198,13 @@ const VTermStateCallbacks ChildScreen::State::kCallbacks = {
     PutGlyph,   nullptr,     nullptr, MoveRect,    Erase,  InitPen,
     SetPenAttr, SetTermProp, Ignore,  ResizeGrids, nullptr};
 
-ChildScreen::ChildScreen(int rows, int columns) : state_(std::make_unique<State>(rows, columns)) {
+// libvterm writes a wide character past the end of a row only one column
+// wide: the model has two at least.
+constexpr int kLeastColumns = 2;
+
+ChildScreen::ChildScreen(int rows, int wantedColumns)
+    : state_(std::make_unique<State>(rows, std::max(wantedColumns, kLeastColumns))) {
+  int columns = std::max(wantedColumns, kLeastColumns);
   State& s = *state_;
   s.vterm = vterm_new(rows, columns);
   vterm_set_utf8(s.vterm, 1);
@@ -225,38 +236,49 @@ void ChildScreen::State::Write(std::size_t from, std::size_t to, std::size_t& ma
 
 // A character written in the last column leaves the cursor there with the
 // next character due on the next row (the pending wrap), which no cursor
-// move can set again. It is told by feeding the chunk in three parts around
-// its last character: a cursor that stays in its place at the end of the
-// row as that character is written, and is not moved after it, waits to wrap.
+// move can set again. libvterm keeps it to itself: it is told by the last
+// glyph put reaching the end of its row, with the cursor still on it and
+// nothing since that could have moved it.
 void ChildScreen::Feed(std::string_view bytes) {
   State& s = *state_;
   if (bytes.empty()) return;
   s.input.Clear();
   s.stream.Read(bytes, s.input);
-  const ModelInput& input = s.input;
-  auto same = [](VTermPos a, VTermPos b) { return a.row == b.row && a.col == b.col; };
-  VTermPos start{}, before{}, written{}, end{};
-  std::size_t mark = 0;
-  vterm_state_get_cursorpos(s.vtermState, &start);
-  if (input.charEnd == 0) {
-    s.Write(0, input.bytes.size(), mark);
-    vterm_state_get_cursorpos(s.vtermState, &end);
-    s.wrapPending = s.wrapPending && same(start, end);
-    return;
-  }
-  s.Write(0, input.charStart, mark);
-  vterm_state_get_cursorpos(s.vtermState, &before);
-  s.Write(input.charStart, input.charEnd, mark);
-  vterm_state_get_cursorpos(s.vtermState, &written);
-  s.Write(input.charEnd, input.bytes.size(), mark);
-  vterm_state_get_cursorpos(s.vtermState, &end);
-  s.wrapPending = input.charWraps && same(before, written) && written.col >= Columns() - 2 &&
-                  same(written, end);
+  s.WriteInput();
 }
 
-void ChildScreen::Resize(int rows, int columns) {
-  vterm_set_size(state_->vterm, rows, columns);
-  state_->stream.Resize(rows, columns);
+// The text the stream held back is fed before anything is told of the screen.
+void ChildScreen::CatchUp() const {
+  State& s = *state_;
+  s.input.Clear();
+  s.stream.Flush(s.input);
+  if (!s.input.bytes.empty()) s.WriteInput();
+}
+
+void ChildScreen::State::WriteInput() {
+  std::size_t mark = 0;
+  Write(0, input.bytes.size(), mark);
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vtermState, &cursor);
+  wrapPending = stream.WrapMayPend() && lastGlyph.row == cursor.row &&
+                lastGlyph.col == cursor.col && lastGlyphEnd >= Shown().Columns();
+}
+
+void ChildScreen::Resize(int rows, int wantedColumns) {
+  int columns = std::max(wantedColumns, kLeastColumns);
+  CatchUp();
+  State& s = *state_;
+  vterm_set_size(s.vterm, rows, columns);
+  s.stream.Resize(rows, columns);
+  // The scroll region goes back to the whole screen, as a terminal resized
+  // does (libvterm would keep rows the screen no longer has); the cursor
+  // stays where it stood.
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(s.vtermState, &cursor);
+  std::string reset =
+      "\x1b[r\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.col + 1) + "H";
+  vterm_input_write(s.vterm, reset.data(), reset.size());
+  s.wrapPending = false;
 }
 
 int ChildScreen::Rows() const { return state_->Shown().Rows(); }
@@ -270,6 +292,7 @@ bool ChildScreen::PasteMarked() const { return state_->stream.Modes().Is(kPasteM
 bool ChildScreen::OnAlternateScreen() const { return state_->alternate; }
 
 void ChildScreen::FillVideoMemory(PcMemory& memory) const {
+  CatchUp();
   const State& s = *state_;
   int rows = Rows(), columns = Columns();
   for (int row = 0; row < kScreenRows; ++row) {
@@ -324,12 +347,14 @@ void ChildScreen::FillVideoMemory(PcMemory& memory) const {
 std::string ChildScreen::PopupModes() const { return ModesForPopup(state_->stream.Modes()); }
 
 std::string ChildScreen::PaintAll() const {
+  CatchUp();
   Repainter painter(state_->Shown());
   for (int row = 0; row < Rows(); ++row) painter.Row(row);
   return std::move(painter.Bytes());
 }
 
 std::string ChildScreen::Paint(std::span<const uint8_t> touched, int columns) const {
+  CatchUp();
   Repainter painter(state_->Shown());
   painter.Touched(touched, columns);
   return std::move(painter.Bytes());
@@ -343,6 +368,7 @@ std::string ChildScreen::Restore() const { return PaintAll() + ModesBack(); }
 // row again, before insert mode and the character sets come back, which
 // would change what writing it does.
 std::string ChildScreen::ModesBack() const {
+  CatchUp();
   const State& s = *state_;
   const TerminalModes& m = s.stream.Modes();
   Repainter painter(s.Shown());

@@ -66,6 +66,7 @@ class ChildScreen {
   struct State;
 
  private:
+  void CatchUp() const;
   std::unique_ptr<State> state_;
 };
 

@@ -59,7 +59,60 @@ bool ScreenStream::MidSequence() const {
   return parse_ != Parse::kGround || utf8Need_ > 0 || modes_.Is(kSynchronized);
 }
 
+// Whether the character whose UTF-8 form begins `bytes` may be one that
+// joins the character before it (a combining mark, a variation selector, a
+// joiner): generously, whole blocks and every character beyond the first
+// plane, since holding back a character too many costs nothing.
+static bool MayJoin(const char* bytes, std::size_t length) {
+  uint32_t c = static_cast<uint8_t>(bytes[0]);
+  if (length == 2) c = (c & 0x1F) << 6 | (static_cast<uint8_t>(bytes[1]) & 0x3F);
+  if (length == 3) {
+    c = (c & 0x0F) << 12 | (static_cast<uint8_t>(bytes[1]) & 0x3F) << 6 |
+        (static_cast<uint8_t>(bytes[2]) & 0x3F);
+  }
+  if (length == 4) return true;
+  struct Range {
+    uint32_t first, last;
+  };
+  static constexpr Range kJoining[] = {
+      {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05C7}, {0x0610, 0x061A},
+      {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06ED}, {0x0700, 0x0FFF}, {0x1000, 0x11FF},
+      {0x1350, 0x137F}, {0x1700, 0x18FF}, {0x1920, 0x1DFF}, {0x200B, 0x200F}, {0x202A, 0x202E},
+      {0x2060, 0x206F}, {0x20D0, 0x20FF}, {0x2CEF, 0x2CF1}, {0x2D7F, 0x2DFF}, {0x302A, 0x302F},
+      {0x3099, 0x309A}, {0xA000, 0xABFF}, {0xD7B0, 0xD7FF}, {0xFB1E, 0xFB1E}, {0xFE00, 0xFE0F},
+      {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
+  };
+  for (const Range& range : kJoining) {
+    if (c >= range.first && c <= range.last) return true;
+  }
+  return false;
+}
+
 void ScreenStream::Read(std::string_view bytes, ModelInput& input) {
+  if (!held_.empty()) {
+    std::size_t start = input.bytes.size();
+    input.bytes += held_;
+    held_.clear();
+    if (textTail_ != std::string::npos) textTail_ += start;
+  }
+  ReadBytes(bytes, input);
+  if (textTail_ != std::string::npos && textTail_ < input.bytes.size() &&
+      (input.marks.empty() || input.marks.back().at <= textTail_)) {
+    held_.assign(input.bytes, textTail_, std::string::npos);
+    input.bytes.resize(textTail_);
+    textTail_ = 0;
+  } else {
+    textTail_ = std::string::npos;
+  }
+}
+
+void ScreenStream::Flush(ModelInput& input) {
+  input.bytes += held_;
+  held_.clear();
+  textTail_ = std::string::npos;
+}
+
+void ScreenStream::ReadBytes(std::string_view bytes, ModelInput& input) {
   const char* data = bytes.data();
   std::size_t size = bytes.size();
   std::size_t i = 0;
@@ -105,17 +158,23 @@ void ScreenStream::Ground(const char* data, std::size_t size, std::size_t& i, Mo
       utf8Need_ = 0;
       BrokenCharacter(input);
     }
+    if (byte >= 0x20 && byte < 0x7F && Translating()) {
+      std::string_view glyph = Translated(byte);
+      if (glyph.empty()) glyph = std::string_view(data + i, 1);
+      Character(glyph.data(), glyph.size(), input);
+      ++i;
+      continue;
+    }
     if (byte >= 0x20 && byte < 0x7F) {
       std::size_t start = i;
-      while (i < size && static_cast<uint8_t>(data[i]) >= 0x20 &&
-             static_cast<uint8_t>(data[i]) < 0x7F)
-        ++i;
+      auto plain = [](uint8_t c) { return c >= 0x20 && c < 0x7F; };
+      while (i < size && plain(static_cast<uint8_t>(data[i]))) ++i;
       input.bytes.append(data + start, i - start);
-      input.charStart = input.bytes.size() - 1;
-      input.charEnd = input.bytes.size();
-      input.charWraps = modes_.Is(kAutoWrap);
+      textTail_ = input.bytes.size() - 1;
       last_[0] = data[i - 1];
       lastLength_ = 1;
+      lastWraps_ = modes_.Is(kAutoWrap);
+      cursorStill_ = true;
       continue;
     }
     ++i;
@@ -125,9 +184,7 @@ void ScreenStream::Ground(const char* data, std::size_t size, std::size_t& i, Mo
       return;
     }
     if (byte < 0x20 || byte == 0x7F) {
-      if (byte == kShiftOut) modes_.sets.shiftedOut = true;
-      if (byte == kShiftIn) modes_.sets.shiftedOut = false;
-      input.bytes += static_cast<char>(byte);
+      Control(byte, input);
       continue;
     }
     std::size_t length = Utf8Length(byte);
@@ -142,12 +199,41 @@ void ScreenStream::Ground(const char* data, std::size_t size, std::size_t& i, Mo
 }
 
 void ScreenStream::Character(const char* bytes, std::size_t length, ModelInput& input) {
-  input.charStart = input.bytes.size();
+  if (textTail_ == std::string::npos || !MayJoin(bytes, length)) textTail_ = input.bytes.size();
   input.bytes.append(bytes, length);
-  input.charEnd = input.bytes.size();
-  input.charWraps = modes_.Is(kAutoWrap);
   std::copy(bytes, bytes + length, last_.begin());
   lastLength_ = length;
+  lastWraps_ = modes_.Is(kAutoWrap);
+  cursorStill_ = true;
+}
+
+void ScreenStream::Control(uint8_t byte, ModelInput& input) {
+  if (byte == kShiftOut) modes_.sets.shiftedOut = true;
+  if (byte == kShiftIn) modes_.sets.shiftedOut = false;
+  // The character sets are applied here: the model is given characters.
+  if (byte == kShiftOut || byte == kShiftIn) return;
+  if (byte != kBell && byte != 0 && byte != 0x7F) cursorStill_ = false;
+  input.bytes += static_cast<char>(byte);
+  textTail_ = std::string::npos;
+}
+
+// What a byte from the blank on is in the character set in use: the DEC
+// line-drawing set (0) and the British one (A) have characters of their own.
+bool ScreenStream::Translating() const {
+  char set = modes_.sets.designated[modes_.sets.shiftedOut ? 1 : 0];
+  return set == '0' || set == 'A';
+}
+
+std::string_view ScreenStream::Translated(uint8_t byte) const {
+  static constexpr std::string_view kLineDrawing[32] = {
+      "\u00A0", "\u25C6", "\u2592", "\u2409", "\u240C", "\u240D", "\u240A", "\u00B0",
+      "\u00B1", "\u2424", "\u240B", "\u2518", "\u2510", "\u250C", "\u2514", "\u253C",
+      "\u23BA", "\u23BB", "\u2500", "\u23BC", "\u23BD", "\u251C", "\u2524", "\u2534",
+      "\u252C", "\u2502", "\u2264", "\u2265", "\u03C0", "\u2260", "\u00A3", "\u00B7"};
+  char set = modes_.sets.designated[modes_.sets.shiftedOut ? 1 : 0];
+  if (set == '0' && byte >= 0x5F && byte <= 0x7E) return kLineDrawing[byte - 0x5F];
+  if (set == 'A' && byte == '#') return "\u00A3";
+  return {};
 }
 
 void ScreenStream::BrokenCharacter(ModelInput& input) {
@@ -164,7 +250,7 @@ bool ScreenStream::Escape(uint8_t byte, ModelInput& input) {
     return true;
   }
   if (byte < 0x20) {
-    input.bytes += static_cast<char>(byte);  // a control inside a sequence still acts
+    Control(byte, input);  // a control inside a sequence still acts
     return true;
   }
   if (byte >= 0x80) {
@@ -193,13 +279,15 @@ bool ScreenStream::Escape(uint8_t byte, ModelInput& input) {
   }
   escape_ += static_cast<char>(byte);
   parse_ = Parse::kGround;
+  bool designation = escape_.size() == 3 && escape_[1] >= '(' && escape_[1] <= '/';
+  if (!designation && byte != '=' && byte != '>' && byte != '7') cursorStill_ = false;
   if (escape_.size() == 2) {
     switch (byte) {
       case '7':
         SaveCursor();
         break;
       case '8':
-        input.bytes += escape_;
+        EmitEscape(input);
         RestoreCursor(input);
         return true;
       case '=':
@@ -214,17 +302,31 @@ bool ScreenStream::Escape(uint8_t byte, ModelInput& input) {
         savedOrigin_ = false;
         savedPen_ = {};
         lastLength_ = 0;
-        input.bytes += escape_;
+        EmitEscape(input);
         SetPen({}, input);
         return true;
       default:
         break;
     }
-  } else if (escape_.size() == 3 && escape_[1] >= '(' && escape_[1] <= '+') {
-    modes_.sets.designated[static_cast<std::size_t>(escape_[1] - '(')] = static_cast<char>(byte);
+  } else if (designation) {
+    if (escape_[1] <= '+') {
+      modes_.sets.designated[static_cast<std::size_t>(escape_[1] - '(')] = static_cast<char>(byte);
+    }
+    return true;
   }
-  input.bytes += escape_;
+  // Only the escapes that change the screen go on; libvterm reads some
+  // others otherwise than a terminal does (ESC $ [ as the start of a CSI).
+  static constexpr std::string_view kScreenEscapes = "78cDEHM";
+  bool known = (escape_.size() == 2 &&
+                kScreenEscapes.find(static_cast<char>(byte)) != std::string_view::npos) ||
+               escape_ == "\x1b#8";
+  if (known) EmitEscape(input);
   return true;
+}
+
+void ScreenStream::EmitEscape(ModelInput& input) {
+  textTail_ = std::string::npos;
+  input.bytes += escape_;
 }
 
 // Strings (OSC, DCS, APC, PM, SOS) end at BEL or ST; another escape ends
@@ -255,7 +357,7 @@ bool ScreenStream::CsiByte(uint8_t byte, ModelInput& input) {
     return true;
   }
   if (byte < 0x20) {
-    input.bytes += static_cast<char>(byte);
+    Control(byte, input);
     return true;
   }
   if (byte >= 0x80) {
@@ -293,7 +395,8 @@ bool ScreenStream::CsiByte(uint8_t byte, ModelInput& input) {
 }
 
 void ScreenStream::EmitCsi(std::string_view leader, const Parameter* first, std::size_t count,
-                           std::string_view intermediates, uint8_t final, std::string& out) const {
+                           std::string_view intermediates, uint8_t final, std::string& out) {
+  textTail_ = std::string::npos;
   out += "\x1b[";
   out += leader;
   for (std::size_t i = 0; i < count; ++i) {
@@ -308,6 +411,7 @@ void ScreenStream::EndCsi(uint8_t final, ModelInput& input) {
   if (csiBroken_) return;  // no terminal acts on it
   bool plain = leader_.empty() && intermediates_.empty();
   if (plain && final == 'm') return Sgr(input);
+  if (final != 'h' && final != 'l') cursorStill_ = false;
   if ((final == 'h' || final == 'l') && intermediates_.empty() &&
       (leader_.empty() || leader_ == "?")) {
     return Modes(final == 'h', input);
@@ -421,6 +525,9 @@ void ScreenStream::Modes(bool set, ModelInput& input) {
       }
     }
     if (isPrivate && mode == 3) columns = true;
+    // Modes that home the cursor or change the screen.
+    if (isPrivate && (mode == 3 || mode == 6 || mode == 47 || mode == 1047 || mode == 1049))
+      cursorStill_ = false;
     modes_.Set(mode, isPrivate, set);
   }
   for (std::size_t i = 0; i < parameters_.size(); i += kMostModelParameters) {

@@ -48,15 +48,9 @@ struct StreamMark {
 struct ModelInput {
   std::string bytes;
   std::vector<StreamMark> marks;
-  // The last character written in `bytes` ([charStart, charEnd), empty when
-  // none), and whether auto-wrap was on as it was.
-  std::size_t charStart = 0, charEnd = 0;
-  bool charWraps = false;
   void Clear() {
     bytes.clear();
     marks.clear();
-    charStart = charEnd = 0;
-    charWraps = false;
   }
 };
 
@@ -69,13 +63,21 @@ class ScreenStream {
   void Resize(int rows, int columns);
 
   // Reads the next chunk of the program's output; `input` gets (after what
-  // it holds) what the model is to be fed for it.
+  // it holds) what the model is to be fed for it. Text at the end of a
+  // chunk is held back from its last character on that a combining mark may
+  // follow in the next chunk, as a terminal that reads it whole joins them.
   void Read(std::string_view bytes, ModelInput& input);
+  // `input` gets the text held back.
+  void Flush(ModelInput& input);
 
   // The last byte read left an escape sequence, a UTF-8 character or a
   // synchronized update (mode 2026) open: the terminal is mid-sequence.
   bool MidSequence() const;
   const TerminalModes& Modes() const { return modes_; }
+  // Nothing that can move the cursor came since the last character, which
+  // was written with auto-wrap on: if it went into the last column, the
+  // cursor still waits there to wrap.
+  bool WrapMayPend() const { return cursorStill_ && lastWraps_; }
   const PenExtras& Pen() const { return pen_; }
 
  private:
@@ -91,12 +93,17 @@ class ScreenStream {
   bool CsiByte(uint8_t byte, ModelInput& input);
   void String(uint8_t byte);
   void EndCsi(uint8_t final, ModelInput& input);
+  void ReadBytes(std::string_view bytes, ModelInput& input);
+  void EmitEscape(ModelInput& input);
   void EmitCsi(std::string_view leader, const Parameter* first, std::size_t count,
-               std::string_view intermediates, uint8_t final, std::string& out) const;
+               std::string_view intermediates, uint8_t final, std::string& out);
   void Sgr(ModelInput& input);
   void Modes(bool set, ModelInput& input);
   void Repeat(ModelInput& input);
   void Character(const char* bytes, std::size_t length, ModelInput& input);
+  void Control(uint8_t byte, ModelInput& input);
+  bool Translating() const;
+  std::string_view Translated(uint8_t byte) const;
   void BrokenCharacter(ModelInput& input);
   void SetPen(const PenExtras& pen, ModelInput& input);
   void SoftReset(ModelInput& input);
@@ -117,6 +124,12 @@ class ScreenStream {
   // The last character written, which a repeat writes again.
   std::array<char, 4> last_{};
   std::size_t lastLength_ = 0;
+  bool lastWraps_ = false;
+  bool cursorStill_ = false;
+  // Where in the input being written the last character that no combining
+  // mark may join began, while the input ends in text; npos otherwise.
+  std::size_t textTail_ = std::string::npos;
+  std::string held_;  // text held back from the last chunk
   // The CSI being read.
   std::string leader_, intermediates_;
   std::vector<Parameter> parameters_;
