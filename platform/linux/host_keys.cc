@@ -126,10 +126,7 @@ std::size_t HostKeys::UnitLength(bool& complete) const {
     if (held_.size() < length) complete = false;
     return length;
   }
-  if (held_.size() < 2) {
-    complete = false;
-    return 1;
-  }
+  if (held_.size() < 2) return 1;  // an Esc that ended its read
   char second = held_[1];
   if (second == '[' || second == 'O') {
     // X10 mouse reports carry three raw bytes after "ESC [ M".

@@ -22,9 +22,13 @@ struct HostKey {
 
 class HostKeys {
  public:
+  // The bytes of one read from the terminal. Alt with a key is an Esc that
+  // comes in the same read as the key after it (a terminal sends them in
+  // one write); an Esc that ends its read is the Esc key at once, so a
+  // person's Esc and the key after it (vim's Esc n) are never the hotkey.
   void Add(std::string_view bytes);
-  // The next whole key; a lone Esc only once `quietMs` of silence have
-  // passed since the last Add (it may begin a longer sequence).
+  // The next whole key; the rest of a sequence cut by the end of a read is
+  // waited for until `quietMs` of silence have passed since the last Add.
   std::optional<HostKey> Next(int quietMs);
   // Bytes held for a sequence not yet complete.
   bool Pending() const { return !held_.empty(); }

@@ -38,6 +38,9 @@ constexpr auto kTickInterval = std::chrono::microseconds(54925);
 constexpr int kTerminalIn = 0;
 constexpr std::string_view kAltModesOn = "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h";
 constexpr std::string_view kAltModesBack = "\x1b[?1036r\x1b[?1039r";
+// The alternate screen without the saved cursor (the program's own) moved.
+const std::string kPopupScreenOn = "\x1b[?1047h";
+const std::string kPopupScreenOff = "\x1b[?1047l";
 constexpr int kTerminalOut = 1;
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -129,6 +132,7 @@ struct ShellHost::State {
   SteadyClock::time_point lastInput{};
   std::optional<SteadyClock::time_point> nextTick;
   bool inPopup = false;
+  bool popupOnAlternate = false;  // the pop-up draws on the terminal's alternate screen
   bool resizePending = false;
 
   bool Resident() const { return model != nullptr; }
@@ -137,6 +141,7 @@ struct ShellHost::State {
   void ApplyResize();
   void PopupStarting();
   void PopupEnded();
+  std::string ScreenBack(const Terminal::PopupTrace& trace, bool resized) const;
   void CheckStillResident();
   void PassOutput(std::string_view bytes);
   void HandleKeys();
@@ -206,19 +211,42 @@ void ShellHost::State::ApplyResize() {
   if (model) model->Resize(size.ws_row, size.ws_col);
 }
 
+// Over a program on the normal screen (a shell, the common case) the pop-up
+// draws on the terminal's alternate screen, with the program's screen
+// painted there from the record as its backdrop; leaving it gives the
+// terminal back every cell, attribute and image exactly as it was. Over a
+// program on the alternate screen the pop-up draws on it, and the cells it
+// drew over are painted again from the record at its end.
 void ShellHost::State::PopupStarting() {
   inPopup = true;
   if (!model) return;
   model->FillVideoMemory(memory);
-  WriteAll(kTerminalOut, model->PopupModes());
+  popupOnAlternate = !model->OnAlternateScreen() && terminal.HasAlternateScreen();
+  std::string bytes = model->PopupModes();
+  if (popupOnAlternate) bytes += kPopupScreenOn + model->PaintAll();
+  WriteAll(kTerminalOut, bytes);
   terminal.BeginPopup();
 }
 
 void ShellHost::State::PopupEnded() {
-  terminal.EndPopup();
+  Terminal::PopupTrace trace = terminal.EndPopup();
   inPopup = false;
+  bool resized = resizePending;
   if (resizePending) ApplyResize();
-  if (model) WriteAll(kTerminalOut, model->Restore());
+  if (model) WriteAll(kTerminalOut, ScreenBack(trace, resized));
+}
+
+// The bytes that give the program its screen back after a pop-up.
+std::string ShellHost::State::ScreenBack(const Terminal::PopupTrace& trace, bool resized) const {
+  std::string bytes;
+  if (popupOnAlternate) {
+    bytes = kPopupScreenOff;
+  } else if (trace.all || resized) {
+    bytes = model->PaintAll();
+  } else {
+    bytes = model->Paint(trace.touched, trace.columns);
+  }
+  return bytes + model->ModesBack();
 }
 
 // After Alt-X (or a fault inside a pop-up) the copy is gone: bytes only pass.
@@ -286,6 +314,12 @@ void ShellHost::State::Tick() {
 }
 
 void ShellHost::State::HangUp(int signal) {
+  // The screen is given back first: a pop-up that shows goes.
+  if (inPopup && model) {
+    Terminal::PopupTrace trace = terminal.EndPopup();
+    WriteAll(kTerminalOut, ScreenBack(trace, false));
+    inPopup = false;
+  }
   if (child > 0) kill(-child, SIGHUP);
   if (master >= 0) close(master);
   socket.Close();

@@ -213,6 +213,8 @@ struct Terminal::State {
   void CollectKeys();
   bool ReadInput();
   void Wait(int milliseconds, bool untilKey);
+  void NoteTouched(const std::vector<Cell>& before, bool known);
+  Terminal::PopupTrace popupTrace;
   // The terminal has shown the screen all through a wait: the work that
   // follows sends its first frame only when it has taken a frame's time, so
   // a key answered at once costs one frame, not a half-drawn one first.
@@ -311,9 +313,29 @@ void Terminal::State::Present() {
   CellGrid view = View();
   ForgetOverwritten(model, ViewOfFlags(memory.cellWritten, viewport));
   memory.cellWritten.fill(0);
-  frame += RenderFrame(view, model, renderOptions);
+  if (inPopup) {
+    std::vector<Cell> before = model.cells;
+    bool known = model.painted;
+    frame += RenderFrame(view, model, renderOptions);
+    NoteTouched(before, known);
+  } else {
+    frame += RenderFrame(view, model, renderOptions);
+  }
   Write(frame);
   lastFrame = SteadyClock::now();
+}
+
+// The cells a pop-up's frame changed on the terminal; a frame that painted
+// the terminal afresh (after a resize) touched all of it.
+void Terminal::State::NoteTouched(const std::vector<Cell>& before, bool known) {
+  if (!known || before.size() != model.cells.size() || popupTrace.columns != model.paintedColumns) {
+    popupTrace.all = true;
+    return;
+  }
+  if (popupTrace.touched.size() != before.size()) popupTrace.touched.assign(before.size(), 0);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] != model.cells[i]) popupTrace.touched[i] = 1;
+  }
 }
 
 // A screen row as a line of text, without its trailing blanks.
@@ -413,8 +435,14 @@ void Terminal::State::ServeSignals() {
   if (g_signals.resized) {
     g_signals.resized = 0;
     if (hosted) {
-      // The host resizes its program's terminal; a pop-up goes on at the old size.
+      // The host resizes its program's terminal after the pop-up; the
+      // pop-up itself is drawn again whole at the new size.
       if (resizedHandler) resizedHandler(false);
+      if (inPopup) {
+        ReadTerminalSize();
+        ForgetTerminal(model);
+        Present();
+      }
     } else {
       ReadTerminalSize();
       Present();
@@ -459,6 +487,7 @@ bool Terminal::State::ReadInput() {
       decoder.Add(buffer[i]);
     }
   }
+  decoder.EndOfRead();
   lastInput = SteadyClock::now();
   CollectKeys();
   return true;
@@ -853,18 +882,27 @@ void Terminal::BeginPopup() {
   s.ReadTerminalSize();
   AssumeShown(s.View(), s.model);
   s.memory.cellWritten.fill(0);
+  s.popupTrace = {};
+  s.popupTrace.columns = s.model.paintedColumns;
   s.lastFrame = SteadyClock::now();
 }
 
-void Terminal::EndPopup() {
+Terminal::PopupTrace Terminal::EndPopup() {
   State& s = *state_;
-  s.Present();
   s.inPopup = false;
+  PopupTrace trace = std::move(s.popupTrace);
+  s.popupTrace = {};
+  return trace;
+}
+
+bool Terminal::HasAlternateScreen() const {
+  return !state_->options.capabilities.enterAlternateScreen.empty();
 }
 
 void Terminal::AddInput(std::string_view bytes) {
   State& s = *state_;
   for (char c : bytes) s.decoder.Add(static_cast<uint8_t>(c));
+  s.decoder.EndOfRead();
   s.lastInput = SteadyClock::now();
   s.CollectKeys();
 }

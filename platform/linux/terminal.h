@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/linux/glyph_table.h"
@@ -104,9 +105,20 @@ class Terminal : public Keyboard, public TerminalHandoff {
   // A pop-up draws over the hosted program: the terminal is taken to show
   // what video memory holds now, the pen and the cursor unknown; frames run
   // until EndPopup. The frames leave the terminal's saved cursor alone,
-  // since it is the program's.
+  // since it is the program's. A resize meanwhile draws the pop-up again
+  // whole at the new size.
   void BeginPopup();
-  void EndPopup();
+  // What the pop-up's frames drew over: a flag for each cell of the
+  // terminal's top-left `columns` x rows, or all of it. Sends nothing: the
+  // host paints those cells again from its own record, once.
+  struct PopupTrace {
+    bool all = false;
+    int columns = 0;
+    std::vector<uint8_t> touched;
+  };
+  PopupTrace EndPopup();
+  // The terminal has an alternate screen to draw on (terminfo's smcup).
+  bool HasAlternateScreen() const;
   // Bytes the host read that belong to the pop-up (typed after its hotkey).
   void AddInput(std::string_view bytes);
   // The descriptor a signal makes readable, for the host's own wait, and
