@@ -334,6 +334,79 @@ TEST_F(HelpModeE2e, HangupAndTerminateEndTheHostWith128PlusTheSignal) {
   }
 }
 
+// vim's Esc n: however quickly the n follows, two writes are Esc and n for
+// the program, never the hotkey; Esc and n in one write (what a terminal
+// sends for Alt-N) pops the help up.
+TEST_F(HelpModeE2e, EscThenNIsNeverTheHotkeyAltNInOneWriteIs) {
+  Start();
+  Run("cat -v");
+  for (int gapMs : {5, 30}) {
+    session->SendBytes("\x1b");
+    std::this_thread::sleep_for(milliseconds(gapMs));
+    session->SendText("n");
+    session->SendKeys({"Enter"});
+    EXPECT_TRUE(session->WaitForText("^[n\n")) << gapMs << " ms\n" << session->Screen();
+    EXPECT_FALSE(session->WaitForText(kPopupPrompt, milliseconds(100))) << gapMs << " ms";
+  }
+  session->SendKeys({"C-c"});
+  ASSERT_TRUE(session->WaitForText(kPrompt));
+  session->SendBytes("\x1bn");
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  session->SendBytes("\x1b");  // a lone Esc closes it
+  EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
+}
+
+// Over a shell the terminal itself keeps the screen: what libvterm cannot
+// record (dim, the underline's colour, a column switch's clear) is exactly
+// as it was after the pop-up.
+TEST_F(HelpModeE2e, OverAShellTheScreenComesBackExactly) {
+  Start();
+  Run("clear; echo OLD-LINE-1; echo OLD-LINE-2; printf '\\033[?3lNEW after DECCOLM\\n'");
+  ASSERT_TRUE(session->WaitForText("NEW after DECCOLM"));
+  Run("printf '\\033[2mdim\\033[0m \\033[4;58;5;196mred underline\\033[0m\\n'");
+  ASSERT_TRUE(session->WaitForText("red underline\nhelp$"));
+  EXPECT_TRUE(PopUpAndClose());
+}
+
+TEST_F(HelpModeE2e, TheBannerEndsItsLineSoThePromptStandsOnItsOwn) {
+  Start();
+  std::string screen = session->Screen();
+  std::size_t at = screen.find("To use TAVIK, press ALT-N");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(screen.substr(at, screen.find('\n', at) - at), "To use TAVIK, press ALT-N") << screen;
+}
+
+TEST_F(HelpModeE2e, AResizeWhileThePopupShowsDrawsItAgainWhole) {
+  Start();
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  // Smaller: the prompt line, row 25, stands on the terminal's last row.
+  session->Resize(80, 20);
+  bool onLastRow = false;
+  for (int tries = 0; tries < 100 && !onLastRow; ++tries) {
+    std::this_thread::sleep_for(milliseconds(20));
+    onLastRow = session->Row(20).find(kPopupPrompt) != std::string::npos;
+  }
+  EXPECT_TRUE(onLastRow) << session->Screen();
+  session->SendKeys({"Escape"});
+  EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
+}
+
+TEST_F(HelpModeE2e, TerminateDuringAPopupGivesTheScreenBackFirst) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    Start();
+    Run("clear; echo before the pop-up");
+    ASSERT_TRUE(session->WaitForText("before the pop-up\nhelp$"));
+    session->SendKeys({"M-n"});
+    ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+    session->Signal(signal);
+    EXPECT_EQ(session->WaitForExit(), 128 + signal) << signal;
+    EXPECT_EQ(session->Screen().find(kPopupPrompt), std::string::npos) << session->Screen();
+    EXPECT_NE(session->Screen().find("before the pop-up"), std::string::npos) << session->Screen();
+    EXPECT_TRUE(session->CursorState().visible) << signal;
+  }
+}
+
 // What the host writes to its terminal, read from a raw pty of our own: the
 // bytes of a 100 MB cat come through unchanged, none lost, none added.
 TEST(HelpModeThroughput, ACatOf100MegabytesReachesTheTerminalByteForByte) {
