@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
+#include "platform/linux/screen_repaint.h"
 #include "platform/renderer.h"
+#include "platform/testing/screen_oracle.h"
 
 namespace tavik {
 namespace {
@@ -304,6 +308,193 @@ TEST(ChildScreenTest, TheRepaintSendsAtMostSixteenParametersASequence) {
   ChildScreen again(3, 20);
   again.Feed(restored);
   EXPECT_EQ(again.Restore(), restored);
+}
+
+std::string Zeros(int count) { return std::string(static_cast<std::size_t>(count), '0'); }
+
+// The rows a terminal shows as text, without their trailing blanks.
+std::vector<std::string> RowsOf(const ScreenOracle& terminal) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= terminal.Rows(); ++row) {
+    std::string text;
+    for (int column = 1; column <= terminal.Columns(); ++column) {
+      char32_t glyph = terminal.At(row, column).glyph;
+      if (glyph == 0) glyph = U' ';
+      std::string utf8;
+      AppendUtf8(utf8, static_cast<uint32_t>(glyph));
+      text += utf8;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// What xterm (379, c132 on) shows after each case's output and then the
+// output after it, taken once from a real xterm under Xvfb through its
+// print-screen sequence: a terminal that is sent the model's repaint instead
+// of the output before must show the same. The pending wrap at the last
+// column, origin mode, DECRC, DECCOLM, REP, line drawing, insert mode.
+TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
+  struct Case {
+    const char* what;
+    std::string before, after;
+    std::vector<std::string> xterm;  // its four rows
+  } cases[] = {
+      {"backspace after the last column", Zeros(79) + "Z\b", "Y", {Zeros(78) + "YZ", "", "", ""}},
+      {"a write after the last column wraps",
+       Zeros(79) + "Z",
+       "next",
+       {Zeros(79) + "Z", "next", "", ""}},
+      {"erase at the last column", Zeros(79) + "Z\x1b[K", "W", {Zeros(79) + "W", "", "", ""}},
+      {"a cursor move from the last column",
+       Zeros(79) + "Z\x1b[D",
+       "Q",
+       {Zeros(78) + "QZ", "", "", ""}},
+      {"origin mode comes back with the cursor",
+       "\x1b[2;4r\x1b[?6h\x1b"
+       "7\x1b[?6l\x1b"
+       "8",
+       "\x1b[HX",
+       {"", "X", "", ""}},
+      {"origin mode in a region",
+       "\x1b[2;4r\x1b[?6h\x1b[2;3Hin",
+       "\x1b[1;1Hhome",
+       {"", "home", "  in", ""}},
+      {"a column switch clears", "OLD-1\r\nOLD-2\r\n\x1b[?3l", "NEW", {"NEW", "", "", ""}},
+      {"a repeat wraps", Zeros(76) + "ab\x1b[5b", "!", {Zeros(76) + "abbb", "bbb!", "", ""}},
+      {"line drawing in G0",
+       "\x1b(0lqqk",
+       "xq",
+       {"\u250c\u2500\u2500\u2510\u2502\u2500", "", "", ""}},
+      {"insert mode", "abcdef\x1b[1;3H\x1b[4h", "XY", {"abXYcdef", "", "", ""}},
+      {"auto-wrap off",
+       "\x1b[?7l\x1b[1;75H0123456789",
+       "ABC",
+       {std::string(74, ' ') + "01234C", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    ChildScreen model(4, 80);
+    model.Feed(c.before);
+    ScreenOracle terminal(80, 4);
+    terminal.Feed(model.PopupModes() + model.Restore());
+    terminal.Feed(c.after);
+    EXPECT_EQ(RowsOf(terminal), c.xterm) << c.what;
+  }
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\x1b') {
+      out += "\\e";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += "^" + std::string(1, static_cast<char>(c + 64));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Random output, then a pop-up as the host draws one (on the alternate
+// screen over a program on the normal one; over a full-screen program on its
+// screen, with the cells drawn over painted again), then more output: the
+// terminal (decoded by the screen oracle) shows what the same output shows
+// without the pop-up, cell for cell, blanks and cursor included. (No REP:
+// the oracle's libvterm hangs on one that follows no character; no DECSC
+// and DECRC: its libvterm does not restore origin mode as xterm does. Both
+// are in the xterm table above.)
+TEST(ChildScreenTest, RandomOutputThroughAPopupShowsAsWithoutIt) {
+  const std::vector<std::string> pieces = {"text ",
+                                           "more text",
+                                           "\r\n",
+                                           "\n",
+                                           "\r",
+                                           "\b",
+                                           "\t",
+                                           "\x1b[K",
+                                           "\x1b[1K",
+                                           "\x1b[2K",
+                                           "\x1b[J",
+                                           "\x1b[1J",
+                                           "\x1b[2J",
+                                           "\x1b[H",
+                                           "\x1b[5;10H",
+                                           "\x1b[3A",
+                                           "\x1b[2B",
+                                           "\x1b[7C",
+                                           "\x1b[4D",
+                                           "\x1b[3;8r",
+                                           "\x1b[r",
+                                           "\x1b[2L",
+                                           "\x1b[M",
+                                           "\x1b[3P",
+                                           "\x1b[2@",
+                                           "\x1b[4X",
+                                           "\x1bM",
+                                           "\x1b"
+                                           "D",
+                                           "\x1b[?6h",
+                                           "\x1b[?6l",
+                                           "\x1b[?7l",
+                                           "\x1b[?7h",
+                                           "\x1b[4h",
+                                           "\x1b[4l",
+                                           "\x1b[31m",
+                                           "\x1b[1;44m",
+                                           "\x1b[7m",
+                                           "\x1b[0m",
+                                           "\x1b[38;5;200m",
+                                           "\x1b[48;2;10;20;30m",
+                                           "\x1b[5m",
+                                           "\x1b(0lqk\x1b(B",
+                                           "\xe4\xb8\xad",
+                                           "\xc3\xa9",
+                                           "\x1b[1;80H",
+                                           "\x1b[24;79H",
+                                           "Z",
+                                           "\x1b[?25l",
+                                           "\x1b[?25h",
+                                           "\x1b[S",
+                                           "\x1b[T",
+                                           "\x1b[10G",
+                                           "\x1b[6d"};
+  constexpr int kRows = 24, kColumns = 80;
+  std::mt19937 random(16);
+  for (int round = 0; round < 200; ++round) {
+    bool alternate = round % 2 == 1;
+    std::string before = alternate ? "\x1b[?1049h" : "", after;
+    for (int i = 0; i < 40; ++i) before += pieces[random() % pieces.size()];
+    for (int i = 0; i < 10; ++i) after += pieces[random() % pieces.size()];
+    ChildScreen model(kRows, kColumns);
+    model.Feed(before);
+    ScreenOracle expected(kColumns, kRows), actual(kColumns, kRows);
+    expected.Feed(before);
+    actual.Feed(before);
+    // The pop-up: a box drawn from video memory filled from the model.
+    std::vector<uint8_t> touched(static_cast<std::size_t>(kRows * kColumns), 0);
+    for (int row = 3; row <= 8; ++row)
+      for (int column = 5; column <= 40; ++column)
+        touched[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] = 1;
+    std::string popup = model.PopupModes();
+    if (!model.OnAlternateScreen()) popup += "\x1b[?1047h" + model.PaintAll();
+    popup += PopupFrame(model, kRows, kColumns);
+    popup += model.OnAlternateScreen() ? model.Paint(touched, kColumns) : "\x1b[?1047l";
+    popup += model.ModesBack();
+    actual.Feed(popup);
+    expected.Feed(after);
+    actual.Feed(after);
+    // libvterm's DECRC (ESC 8) restores the cursor's visibility, which a DEC
+    // terminal and xterm do not save; the visibility is left to the mode tests.
+    ShownScreen shown = actual.Screen(), meant = expected.Screen();
+    shown.cursorVisible = meant.cursorVisible;
+    std::string diff = DiffScreens(shown, meant);
+    EXPECT_EQ(diff, "") << "round " << round << (alternate ? " (alternate screen)" : "")
+                        << "\nbefore: " << Printable(before) << "\npop-up: " << Printable(popup)
+                        << "\nafter: " << Printable(after);
+    if (!diff.empty()) break;
+  }
 }
 
 }  // namespace

@@ -563,9 +563,17 @@ void ScreenStream::SaveCursor() {
   savedPen_ = pen_;
 }
 
+// A terminal restores origin mode with the cursor; libvterm does not, so the
+// model is told it, and the cursor restored again after it (setting the
+// mode moves the cursor home).
 void ScreenStream::RestoreCursor(ModelInput& input) {
   modes_.sets = savedSets_;
   modes_.on[kOriginMode] = savedOrigin_;
+  textTail_ = std::string::npos;
+  input.bytes += savedOrigin_ ? "\x1b[?6h\x1b"
+                                "8"
+                              : "\x1b[?6l\x1b"
+                                "8";
   SetPen(savedPen_, input);
 }
 
