@@ -41,7 +41,6 @@ constexpr std::string_view kAltModesBack = "\x1b[?1036r\x1b[?1039r";
 // The alternate screen without the saved cursor (the program's own) moved.
 const std::string kPopupScreenOn = "\x1b[?1047h";
 const std::string kPopupScreenOff = "\x1b[?1047l";
-constexpr int kTerminalOut = 1;
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -55,15 +54,6 @@ void WriteAll(int fd, std::string_view bytes) {
     if (n <= 0) return;  // the terminal has gone
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-}
-
-struct winsize TerminalSize() {
-  struct winsize size {};
-  if (ioctl(kTerminalOut, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    size.ws_row = kScreenRows;
-    size.ws_col = kScreenColumns;
-  }
-  return size;
 }
 
 int StatusOf(int waitStatus) {
@@ -157,11 +147,11 @@ struct ShellHost::State {
 // The terminal is cleared and shows the screen the runtime drew; the model
 // starts from the same bytes, so both agree from the first byte on.
 void ShellHost::State::ShowStartingScreen() {
-  struct winsize size = TerminalSize();
-  model = std::make_unique<ChildScreen>(size.ws_row, size.ws_col);
+  Terminal::Size size = terminal.CurrentSize();
+  model = std::make_unique<ChildScreen>(size.rows, size.columns);
   TerminalModel fresh;
-  fresh.columns = size.ws_col;
-  fresh.rows = size.ws_row;
+  fresh.columns = size.columns;
+  fresh.rows = size.rows;
   RenderOptions options;
   options.useSavedCursor = false;
   std::string bytes = "\x1b[m\x1b[H\x1b[2J\x1b[3J";
@@ -169,18 +159,21 @@ void ShellHost::State::ShowStartingScreen() {
   // the programs do, so the small-terminal hint never lands in the shell's screen.
   CellGrid screen = GridOfScreen(memory);
   Viewport viewport;
-  FollowCursor(viewport, screen, size.ws_col, size.ws_row);
+  FollowCursor(viewport, screen, size.columns, size.rows);
   bytes += RenderFrame(ViewOf(screen, viewport), fresh, options);
   // The shell starts with the terminal's own colours, and asks for marked pastes itself.
   bytes += "\x1b[m\x1b[?2004l";
   model->Feed(bytes);
   // Alt sends Esc before its key, so that the hotkey can be told.
   bytes += kAltModesOn;
-  WriteAll(kTerminalOut, bytes);
+  terminal.Send(bytes);
 }
 
 bool ShellHost::State::StartShell(const HostOptions& options) {
-  struct winsize size = TerminalSize();
+  Terminal::Size shown = terminal.CurrentSize();
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(shown.rows);
+  size.ws_col = static_cast<unsigned short>(shown.columns);
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) return false;
   if (pid == 0) {
@@ -206,9 +199,12 @@ bool ShellHost::State::StartShell(const HostOptions& options) {
 
 void ShellHost::State::ApplyResize() {
   resizePending = false;
-  struct winsize size = TerminalSize();
+  Terminal::Size shown = terminal.CurrentSize();
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(shown.rows);
+  size.ws_col = static_cast<unsigned short>(shown.columns);
   if (master >= 0) ioctl(master, TIOCSWINSZ, &size);
-  if (model) model->Resize(size.ws_row, size.ws_col);
+  if (model) model->Resize(shown.rows, shown.columns);
 }
 
 // Over a program on the normal screen (a shell, the common case) the pop-up
@@ -224,7 +220,7 @@ void ShellHost::State::PopupStarting() {
   popupOnAlternate = !model->OnAlternateScreen() && terminal.HasAlternateScreen();
   std::string bytes = model->PopupModes();
   if (popupOnAlternate) bytes += kPopupScreenOn + model->PaintAll();
-  WriteAll(kTerminalOut, bytes);
+  terminal.Send(bytes);
   terminal.BeginPopup();
 }
 
@@ -233,7 +229,7 @@ void ShellHost::State::PopupEnded() {
   inPopup = false;
   bool resized = resizePending;
   if (resizePending) ApplyResize();
-  if (model) WriteAll(kTerminalOut, ScreenBack(trace, resized));
+  if (model) terminal.Send(ScreenBack(trace, resized));
 }
 
 // The bytes that give the program its screen back after a pop-up.
@@ -259,7 +255,7 @@ void ShellHost::State::CheckStillResident() {
 }
 
 void ShellHost::State::PassOutput(std::string_view bytes) {
-  WriteAll(kTerminalOut, bytes);
+  terminal.Send(bytes);
   if (!model) return;
   model->Feed(bytes);
   link.setScreenBusy(model->MidSequence());
@@ -317,13 +313,13 @@ void ShellHost::State::HangUp(int signal) {
   // The screen is given back first: a pop-up that shows goes.
   if (inPopup && model) {
     Terminal::PopupTrace trace = terminal.EndPopup();
-    WriteAll(kTerminalOut, ScreenBack(trace, false));
+    terminal.Send(ScreenBack(trace, false));
     inPopup = false;
   }
   if (child > 0) kill(-child, SIGHUP);
   if (master >= 0) close(master);
   socket.Close();
-  WriteAll(kTerminalOut, kAltModesBack);
+  terminal.Send(kAltModesBack);
   terminal.Restore();
   std::_Exit(128 + signal);
 }
@@ -388,7 +384,7 @@ int ShellHost::State::Loop() {
   close(master);
   master = -1;
   socket.Close();
-  WriteAll(kTerminalOut, kAltModesBack);
+  terminal.Send(kAltModesBack);
   return StatusOf(status);
 }
 
@@ -414,7 +410,7 @@ int ShellHost::Run(const HostOptions& options) {
     s.ApplyResize();
     if (continued && s.model) {
       // Back from a stop: the terminal shows whatever came meanwhile.
-      WriteAll(kTerminalOut, std::string(kAltModesOn) + s.model->Restore());
+      s.terminal.Send(std::string(kAltModesOn) + s.model->Restore());
     }
   });
   s.terminal.SetHangupHandler([&s](int signal) { s.HangUp(signal); });

@@ -226,6 +226,11 @@ void Terminal::State::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(options.outputFd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      struct pollfd out = {options.outputFd, POLLOUT, 0};
+      poll(&out, 1, -1);
+      continue;
+    }
     if (n <= 0) return;  // the terminal has gone: nothing more to show
     bytesWritten += static_cast<uint64_t>(n);
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -917,6 +922,19 @@ void Terminal::ServeSignals() {
     }
   }
   s.ServeSignals();
+}
+
+void Terminal::Send(std::string_view bytes) { state_->Write(bytes); }
+
+Terminal::Size Terminal::CurrentSize() const {
+  Size size;
+  struct winsize reported {};
+  if (ioctl(state_->options.outputFd, TIOCGWINSZ, &reported) == 0 && reported.ws_row > 0 &&
+      reported.ws_col > 0) {
+    size.rows = reported.ws_row;
+    size.columns = reported.ws_col;
+  }
+  return size;
 }
 
 uint64_t Terminal::BytesWritten() const { return state_->bytesWritten; }

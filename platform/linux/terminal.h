@@ -126,6 +126,16 @@ class Terminal : public Keyboard, public TerminalHandoff {
   int WakeFd() const;
   void ServeSignals();
 
+  // Help mode's host writes its program's output and its own repaints
+  // here, whole; nothing else writes to the terminal.
+  void Send(std::string_view bytes);
+  // The terminal's size as it reports it now (80 x 25 when it does not).
+  struct Size {
+    int rows = kScreenRows;
+    int columns = kScreenColumns;
+  };
+  Size CurrentSize() const;
+
   // Bytes written to the terminal so far (for benchmarks).
   uint64_t BytesWritten() const;
 
