@@ -211,10 +211,12 @@ struct Terminal::State {
   std::string TextOfRow(int row) const;
   void ServeSignals();
   void CollectKeys();
-  bool ReadInput();
+  bool PollOnce(int timeout, std::vector<Terminal::HostWatch>* watches,
+                const std::function<void(std::string_view)>* typed);
+  bool ReadInput(const std::function<void(std::string_view)>* typed);
   void Wait(int milliseconds, bool untilKey);
   void NoteTouched(const std::vector<Cell>& before, bool known);
-  Terminal::PopupTrace popupTrace;
+  PopupTrace popupTrace;
   // The terminal has shown the screen all through a wait: the work that
   // follows sends its first frame only when it has taken a frame's time, so
   // a key answered at once costs one frame, not a half-drawn one first.
@@ -478,12 +480,53 @@ void Terminal::State::CollectKeys() {
   }
 }
 
+// One round of the wait, the only place that waits on the terminal: up to
+// `timeout` ms (forever when negative) for the terminal's input, a signal,
+// and the host's descriptors when given. Input goes to `typed` as bytes when
+// given, else to the key decoder. False when poll itself failed.
+bool Terminal::State::PollOnce(int timeout, std::vector<Terminal::HostWatch>* watches,
+                               const std::function<void(std::string_view)>* typed) {
+  std::vector<struct pollfd> fds = {{options.inputFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+  if (watches) {
+    for (const Terminal::HostWatch& watch : *watches) fds.push_back({watch.fd, watch.events, 0});
+  }
+  int ready = poll(fds.data(), fds.size(), timeout);
+  if (ready < 0 && errno != EINTR) return false;
+  if (ready <= 0) return true;
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (read(wakeRead, drain, sizeof drain) > 0) {
+    }
+    ServeSignals();
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (!ReadInput(typed)) {
+      // The terminal has gone: served as a hangup, once.
+      gone = true;
+      if (g_signals.hangup == 0) g_signals.hangup = SIGHUP;
+      ServeSignals();
+      return true;
+    }
+  }
+  if (watches) {
+    for (std::size_t i = 0; i < watches->size(); ++i) {
+      short revents = fds[i + 2].revents;
+      if (revents != 0 && (*watches)[i].ready) (*watches)[i].ready(revents);
+    }
+  }
+  return true;
+}
+
 // Reads what the terminal has sent; false when it has gone.
-bool Terminal::State::ReadInput() {
-  uint8_t buffer[256];
+bool Terminal::State::ReadInput(const std::function<void(std::string_view)>* typed) {
+  uint8_t buffer[4096];
   ssize_t n = read(options.inputFd, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
+  if (typed) {
+    (*typed)(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)));
+    return true;
+  }
   for (ssize_t i = 0; i < n; ++i) {
     if (options.typed && buffer[i] >= 0x80) {
       // Typed in the locale's character set: the decoder reads UTF-8.
@@ -528,23 +571,8 @@ void Terminal::State::Wait(int milliseconds, bool untilKey) {
         timeout = escapeLeft;
       }
     }
-    struct pollfd fds[2] = {{options.inputFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-    int ready = poll(fds, wakeRead >= 0 ? 2 : 1, timeout);
-    if (ready < 0 && errno != EINTR) return;
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-      char drain[64];
-      while (read(wakeRead, drain, sizeof drain) > 0) {
-      }
-    }
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      if (!ReadInput()) {
-        // The terminal has gone: served as a hangup, once.
-        gone = true;
-        if (g_signals.hangup == 0) g_signals.hangup = SIGHUP;
-        ServeSignals();
-        return;
-      }
-    }
+    if (!PollOnce(timeout, nullptr, nullptr)) return;
+    if (gone) return;
     if (untilKey && !keys.empty()) return;
     if (milliseconds >= 0 && SteadyClock::now() >= deadline && !decoder.Pending()) return;
     if (milliseconds == 0) return;
@@ -892,7 +920,7 @@ void Terminal::BeginPopup() {
   s.lastFrame = SteadyClock::now();
 }
 
-Terminal::PopupTrace Terminal::EndPopup() {
+PopupTrace Terminal::EndPopup() {
   State& s = *state_;
   s.inPopup = false;
   PopupTrace trace = std::move(s.popupTrace);
@@ -912,22 +940,25 @@ void Terminal::AddInput(std::string_view bytes) {
   s.CollectKeys();
 }
 
-int Terminal::WakeFd() const { return state_->wakeRead; }
-
-void Terminal::ServeSignals() {
+void Terminal::ServeHost(std::vector<HostWatch>& watches,
+                         std::optional<std::chrono::steady_clock::time_point> deadline,
+                         const std::function<void(std::string_view typed)>& typed) {
   State& s = *state_;
-  if (s.wakeRead >= 0) {
-    char drain[64];
-    while (read(s.wakeRead, drain, sizeof drain) > 0) {
-    }
-  }
   s.ServeSignals();
+  int timeout = -1;
+  if (deadline) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - SteadyClock::now());
+    // A deadline within the millisecond is waited for as a millisecond, not spun on.
+    timeout = std::max(0, static_cast<int>(left.count()) + (left.count() >= 0 ? 1 : 0));
+  }
+  s.PollOnce(timeout, &watches, s.inPopup ? nullptr : &typed);
 }
 
 void Terminal::Send(std::string_view bytes) { state_->Write(bytes); }
 
-Terminal::Size Terminal::CurrentSize() const {
-  Size size;
+TerminalSize Terminal::CurrentSize() const {
+  TerminalSize size;
   struct winsize reported {};
   if (ioctl(state_->options.outputFd, TIOCGWINSZ, &reported) == 0 && reported.ws_row > 0 &&
       reported.ws_col > 0) {
