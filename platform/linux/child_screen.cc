@@ -79,8 +79,8 @@ struct ChildScreen::State {
     return ScreenGrid::Blank(fg, bg);
   }
   const ScreenCell& CellAt(int row, int column) const { return Shown().Cell(row, column); }
-  void Write(std::size_t from, std::size_t to, std::size_t& mark);
   void WriteInput();
+  std::size_t WriteText(const TextRun& run);
   static const VTermStateCallbacks kCallbacks;
 };
 
@@ -95,13 +95,10 @@ int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   s.lastGlyphEnd = pos.col + std::max(info->width, 1);
   if (!grid.Inside(pos)) return 1;
   ScreenCell& cell = grid.At(pos.row, pos.col);
-  cell.attrs = s.pen.attrs;
-  cell.fg = s.pen.fg;
-  cell.bg = s.pen.bg;
-  cell.extras = s.pen.extras;
-  std::size_t i = 0;
-  for (; i < cell.chars.size() && info->chars[i] != 0; ++i) cell.chars[i] = info->chars[i];
-  if (i < cell.chars.size()) cell.chars[i] = 0;
+  cell = s.pen;  // the pen holds no characters
+  for (std::size_t i = 0; i < cell.chars.size() && info->chars[i] != 0; ++i) {
+    cell.chars[i] = info->chars[i];
+  }
   cell.width = static_cast<int8_t>(info->width);
   for (int extra = 1; extra < info->width; ++extra) {
     VTermPos right{pos.row, pos.col + extra};
@@ -219,19 +216,58 @@ ChildScreen::ChildScreen(int rows, int wantedColumns)
 
 ChildScreen::~ChildScreen() { vterm_free(state_->vterm); }
 
-// Feeds libvterm the stream's bytes from `from` to `to`, the marks among
-// them (from `mark` on) taking effect in their places.
-void ChildScreen::State::Write(std::size_t from, std::size_t to, std::size_t& mark) {
+// Feeds libvterm the stream's bytes, the marks among them taking effect in
+// their places and plain text written here.
+void ChildScreen::State::WriteInput() {
   const std::vector<StreamMark>& marks = input.marks;
+  const std::vector<TextRun>& runs = input.runs;
+  std::size_t from = 0, to = input.bytes.size(), mark = 0, run = 0;
   while (from < to || (mark < marks.size() && marks[mark].at == from)) {
     if (mark < marks.size() && marks[mark].at <= from) {
       pen.extras = marks[mark++].pen;
       continue;
     }
-    std::size_t stop = mark < marks.size() ? std::min(to, marks[mark].at) : to;
+    if (run < runs.size() && runs[run].at <= from) {
+      from = WriteText(runs[run++]);
+      continue;
+    }
+    std::size_t stop = to;
+    if (mark < marks.size()) stop = std::min(stop, marks[mark].at);
+    if (run < runs.size()) stop = std::min(stop, runs[run].at);
     vterm_input_write(vterm, input.bytes.data() + from, stop - from);
     from = stop;
   }
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vtermState, &cursor);
+  wrapPending = stream.WrapMayPend() && lastGlyph.row == cursor.row &&
+                lastGlyph.col == cursor.col && lastGlyphEnd >= Shown().Columns();
+}
+
+// Plain text is written into the cells here, as far as it stays before the
+// last column, and libvterm's cursor moved past it; libvterm writes the
+// rest and the run's last character with what follows them, so that a wrap
+// and a combining mark that may follow are its own.
+std::size_t ChildScreen::State::WriteText(const TextRun& run) {
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vtermState, &cursor);
+  ScreenGrid& grid = Shown();
+  std::size_t here = 0;
+  if (grid.Inside(cursor)) {
+    int room = grid.Columns() - 1 - cursor.col;
+    here = std::min(run.length - 1, static_cast<std::size_t>(std::max(room, 0)));
+  }
+  if (here > 0) {
+    ScreenCell* cells = &grid.At(cursor.row, cursor.col + static_cast<int>(here) - 1) -
+                        (static_cast<int>(here) - 1);
+    for (std::size_t k = 0; k < here; ++k) {
+      cells[k] = pen;
+      cells[k].chars[0] = static_cast<uint8_t>(input.bytes[run.at + k]);
+    }
+    std::string move = "\x1b[" + std::to_string(here) + "C";
+    vterm_input_write(vterm, move.data(), move.size());
+  }
+  // The rest goes on with what follows it, in one write.
+  return run.at + here;
 }
 
 // A character written in the last column leaves the cursor there with the
@@ -253,15 +289,6 @@ void ChildScreen::CatchUp() const {
   s.input.Clear();
   s.stream.Flush(s.input);
   if (!s.input.bytes.empty()) s.WriteInput();
-}
-
-void ChildScreen::State::WriteInput() {
-  std::size_t mark = 0;
-  Write(0, input.bytes.size(), mark);
-  VTermPos cursor{};
-  vterm_state_get_cursorpos(vtermState, &cursor);
-  wrapPending = stream.WrapMayPend() && lastGlyph.row == cursor.row &&
-                lastGlyph.col == cursor.col && lastGlyphEnd >= Shown().Columns();
 }
 
 void ChildScreen::Resize(int rows, int wantedColumns) {

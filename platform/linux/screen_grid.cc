@@ -47,7 +47,23 @@ void ScreenGrid::Erase(VTermRect rect, const VTermColor& fg, const VTermColor& b
   }
 }
 
+// Moves of a rectangle that reaches past the screen (libvterm makes some in
+// insert mode at the edge) are cut to what lies on it, in both places alike.
+static void Clip(int& srcStart, int& srcEnd, int& destStart, int& destEnd, int size) {
+  int before = std::max({0, -srcStart, -destStart});
+  srcStart += before;
+  destStart += before;
+  int after = std::max({0, srcEnd - size, destEnd - size});
+  srcEnd -= after;
+  destEnd -= after;
+  int length = std::min(srcEnd - srcStart, destEnd - destStart);
+  srcEnd = srcStart + length;
+  destEnd = destStart + length;
+}
+
 void ScreenGrid::Move(VTermRect dest, VTermRect src) {
+  Clip(src.start_row, src.end_row, dest.start_row, dest.end_row, rows_);
+  Clip(src.start_col, src.end_col, dest.start_col, dest.end_col, columns_);
   int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
   if (height <= 0 || width <= 0) return;
   bool fullWidth = src.start_col == 0 && dest.start_col == 0 && width == columns_;

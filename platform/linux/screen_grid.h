@@ -43,7 +43,7 @@ class ScreenGrid {
   // A cell to change; the row is filled in up to it.
   ScreenCell& At(int row, int column) {
     std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
-    FillUpTo(physical, column + 1);
+    if (filled_[physical] <= column) FillUpTo(physical, column + 1);
     return cells_[physical * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)];
   }
   const ScreenCell& Cell(int row, int column) const {

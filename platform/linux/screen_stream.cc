@@ -100,6 +100,14 @@ void ScreenStream::Read(std::string_view bytes, ModelInput& input) {
       (input.marks.empty() || input.marks.back().at <= textTail_)) {
     held_.assign(input.bytes, textTail_, std::string::npos);
     input.bytes.resize(textTail_);
+    while (!input.runs.empty() && input.runs.back().at + input.runs.back().length > textTail_) {
+      TextRun& run = input.runs.back();
+      if (run.at >= textTail_) {
+        input.runs.pop_back();
+      } else {
+        run.length = textTail_ - run.at;
+      }
+    }
     textTail_ = 0;
   } else {
     textTail_ = std::string::npos;
@@ -169,6 +177,8 @@ void ScreenStream::Ground(const char* data, std::size_t size, std::size_t& i, Mo
       std::size_t start = i;
       auto plain = [](uint8_t c) { return c >= 0x20 && c < 0x7F; };
       while (i < size && plain(static_cast<uint8_t>(data[i]))) ++i;
+      if (i - start > 1 && !modes_.Is(kInsertMode))
+        input.runs.push_back({input.bytes.size(), i - start});
       input.bytes.append(data + start, i - start);
       textTail_ = input.bytes.size() - 1;
       last_[0] = data[i - 1];

@@ -44,13 +44,22 @@ struct StreamMark {
   PenExtras pen;
 };
 
+// Plain text at `at` in the bytes: printable ASCII, written in the pen as
+// it stands, outside insert mode, with no character set to apply.
+struct TextRun {
+  std::size_t at;
+  std::size_t length;
+};
+
 // What one chunk gives the model.
 struct ModelInput {
   std::string bytes;
   std::vector<StreamMark> marks;
+  std::vector<TextRun> runs;
   void Clear() {
     bytes.clear();
     marks.clear();
+    runs.clear();
   }
 };
 
