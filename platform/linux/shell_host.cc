@@ -13,6 +13,7 @@
 #include "platform/linux/child_screen.h"
 #include "platform/linux/copy_socket.h"
 #include "platform/linux/host_keys.h"
+#include "platform/linux/model_feeder.h"
 #include "platform/linux/pty_program.h"
 #include "platform/linux/terminal.h"
 #include "platform/renderer.h"
@@ -46,7 +47,9 @@ struct ShellHost::State {
   HostLink link;
   HostedProgram* program = nullptr;
 
-  std::unique_ptr<ChildScreen> model;  // gone once the copy has unloaded
+  std::unique_ptr<ModelFeeder> feeder;  // gone once the copy has unloaded
+  // The model of the program's screen, caught up with its output.
+  ChildScreen& Model() { return feeder->CaughtUp(); }
   HostKeys keys;
   CopySocket socket;
   Clock::time_point lastInput{};
@@ -55,12 +58,20 @@ struct ShellHost::State {
   bool popupOnAlternate = false;  // the pop-up draws on the terminal's alternate screen
   bool resizePending = false;
 
-  bool Resident() const { return model != nullptr; }
+  bool Resident() const { return feeder != nullptr; }
   void ShowStartingScreen();
   void ApplyResize();
   void PopupStarting();
   void PopupEnded();
-  std::string ScreenBack(const PopupTrace& trace, bool resized) const;
+  std::string ScreenBack(const PopupTrace& trace, bool resized);
+  // The model caught up, and the resident side told whether the terminal
+  // is mid-sequence: true when it is not (a pop-up may draw).
+  bool ScreenQuiet() {
+    if (!feeder) return false;
+    bool busy = Model().MidSequence();
+    link.setScreenBusy(busy);
+    return !busy;
+  }
   void CheckStillResident();
   void HandleKeys(Clock::time_point now);
   void Tick(Clock::time_point now);
@@ -73,7 +84,7 @@ struct ShellHost::State {
 // starts from the same bytes, so both agree from the first byte on.
 void ShellHost::State::ShowStartingScreen() {
   TerminalSize size = terminal.CurrentSize();
-  model = std::make_unique<ChildScreen>(size.rows, size.columns);
+  auto model = std::make_unique<ChildScreen>(size.rows, size.columns);
   TerminalModel fresh;
   fresh.columns = size.columns;
   fresh.rows = size.rows;
@@ -89,6 +100,7 @@ void ShellHost::State::ShowStartingScreen() {
   // The shell starts with the terminal's own colours, and asks for marked pastes itself.
   bytes += "\x1b[m\x1b[?2004l";
   model->Feed(bytes);
+  feeder = std::make_unique<ModelFeeder>(std::move(model));
   // Alt sends Esc before its key, so that the hotkey can be told.
   bytes += kAltModesOn;
   terminal.Send(bytes);
@@ -98,7 +110,7 @@ void ShellHost::State::ApplyResize() {
   resizePending = false;
   TerminalSize size = terminal.CurrentSize();
   if (program) program->Resize(size.rows, size.columns);
-  if (model) model->Resize(size.rows, size.columns);
+  if (feeder) Model().Resize(size.rows, size.columns);
 }
 
 // Over a program on the normal screen (a shell, the common case) the pop-up
@@ -109,11 +121,12 @@ void ShellHost::State::ApplyResize() {
 // drew over are painted again from the record at its end.
 void ShellHost::State::PopupStarting() {
   inPopup = true;
-  if (!model) return;
-  model->FillVideoMemory(memory);
-  popupOnAlternate = !model->OnAlternateScreen() && terminal.HasAlternateScreen();
-  std::string bytes = model->PopupModes();
-  if (popupOnAlternate) bytes += kPopupScreenOn + model->PaintAll();
+  if (!feeder) return;
+  ChildScreen& model = Model();
+  model.FillVideoMemory(memory);
+  popupOnAlternate = !model.OnAlternateScreen() && terminal.HasAlternateScreen();
+  std::string bytes = model.PopupModes();
+  if (popupOnAlternate) bytes += kPopupScreenOn + model.PaintAll();
   terminal.Send(bytes);
   terminal.BeginPopup();
 }
@@ -123,26 +136,27 @@ void ShellHost::State::PopupEnded() {
   inPopup = false;
   bool resized = resizePending;
   if (resizePending) ApplyResize();
-  if (model) terminal.Send(ScreenBack(trace, resized));
+  if (feeder) terminal.Send(ScreenBack(trace, resized));
 }
 
 // The bytes that give the program its screen back after a pop-up.
-std::string ShellHost::State::ScreenBack(const PopupTrace& trace, bool resized) const {
+std::string ShellHost::State::ScreenBack(const PopupTrace& trace, bool resized) {
+  ChildScreen& model = Model();
   std::string bytes;
   if (popupOnAlternate) {
     bytes = kPopupScreenOff;
   } else if (trace.all || resized) {
-    bytes = model->PaintAll();
+    bytes = model.PaintAll();
   } else {
-    bytes = model->Paint(trace.touched, trace.columns);
+    bytes = model.Paint(trace.touched, trace.columns);
   }
-  return bytes + model->ModesBack();
+  return bytes + model.ModesBack();
 }
 
 // After Alt-X (or a fault inside a pop-up) the copy is gone: bytes only pass.
 void ShellHost::State::CheckStillResident() {
-  if (!model || link.resident()) return;
-  model.reset();
+  if (!feeder || link.resident()) return;
+  feeder.reset();
   socket.Close();
   nextTick.reset();
   link.setScreenBusy(false);
@@ -162,7 +176,7 @@ void ShellHost::State::HandleKeys(Clock::time_point now) {
       // request its chance at once.
       if (link.requestPending()) {
         terminal.AddInput(keys.TakeRest());
-        if (model && !model->MidSequence() && program && program->WaitsForKey()) {
+        if (ScreenQuiet() && program && program->WaitsForKey()) {
           link.offerKeyWait();
           CheckStillResident();
         }
@@ -180,6 +194,7 @@ void ShellHost::State::Tick(Clock::time_point now) {
   if (Resident() && link.requestPending() && !nextTick) nextTick = now;
   while (Resident() && link.requestPending() && nextTick && now >= *nextTick) {
     *nextTick += kTickInterval;
+    ScreenQuiet();
     link.tick();
     CheckStillResident();
   }
@@ -208,9 +223,7 @@ void ShellHost::Begin(HostedProgram& program) {
 void ShellHost::ProgramOutput(std::string_view bytes) {
   State& s = *state_;
   s.terminal.Send(bytes);
-  if (!s.model) return;
-  s.model->Feed(bytes);
-  s.link.setScreenBusy(s.model->MidSequence());
+  if (s.feeder) s.feeder->Post(bytes);
 }
 
 void ShellHost::Typed(std::string_view bytes, Clock::time_point now) {
@@ -244,15 +257,15 @@ void ShellHost::Resized(bool continued) {
     return;
   }
   s.ApplyResize();
-  if (continued && s.model) {
+  if (continued && s.feeder) {
     // Back from a stop: the terminal shows whatever came meanwhile.
-    s.terminal.Send(std::string(kAltModesOn) + s.model->Restore());
+    s.terminal.Send(std::string(kAltModesOn) + s.Model().Restore());
   }
 }
 
 void ShellHost::GiveScreenBack() {
   State& s = *state_;
-  if (s.inPopup && s.model) {
+  if (s.inPopup && s.feeder) {
     PopupTrace trace = s.terminal.EndPopup();
     s.terminal.Send(s.ScreenBack(trace, false));
     s.inPopup = false;
