@@ -70,8 +70,4 @@ class ChildScreen {
   std::unique_ptr<State> state_;
 };
 
-// The code page 437 byte that shows a character, or the nearest: a letter
-// without its accent, a line-drawing character of the same shape, else '?'.
-uint8_t NearestCp437(char32_t codePoint);
-
 }  // namespace tavik
