@@ -213,7 +213,7 @@ void KeyDecoder::Timeout(int elapsedMs) {
 }
 
 void KeyDecoder::EndOfRead() {
-  if (held_ == "\x1b" && !pasting_) Decode(true);
+  if ((held_ == "\x1b" || held_ == "\x1b\x1b") && !pasting_) Decode(true);
 }
 
 std::optional<PcKey> KeyDecoder::NextKey() {

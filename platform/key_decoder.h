@@ -38,6 +38,8 @@ class KeyDecoder {
   // key after it come apart. Only a read that ends inside a longer sequence
   // waits for the rest.
   void EndOfRead();
+  // Inside a bracketed paste (its text is no keys but characters).
+  bool Pasting() const { return pasting_; }
   // True while bytes are held waiting for the rest of a sequence or character.
   bool Pending() const { return !held_.empty(); }
   // Milliseconds of quiet after which Timeout decodes what is held.
