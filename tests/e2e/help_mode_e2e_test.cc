@@ -407,6 +407,56 @@ TEST_F(HelpModeE2e, TerminateDuringAPopupGivesTheScreenBackFirst) {
   }
 }
 
+// vttest's screens of cursor movements (menu 1) and screen features (menu
+// 2): under tavik H they show exactly as in a plain tmux pane, and each comes
+// back exactly after a pop-up over it. (On the alternate screen, where the
+// host paints the screen again from its record, the record shows five of
+// them as xterm does and tmux does not: tmux is no reference there.)
+TEST_F(HelpModeE2e, VttestScreensPassThroughAndComeBackAfterAPopup) {
+  if (!std::filesystem::exists("/usr/bin/vttest")) GTEST_SKIP() << "vttest is not installed";
+  dir.Write("vttest.sh", "#!/bin/sh\nexec vttest\n");
+  std::filesystem::permissions(dir.Path() + "/vttest.sh", std::filesystem::perms::owner_all);
+  TmuxSession plain({"vttest"}, SessionOptions{.workingDirectory = dir.Path(), .rows = 24});
+  session = std::make_unique<TmuxSession>(
+      std::vector<std::string>{TavikProgram(), "H"},
+      SessionOptions{.workingDirectory = dir.Path(),
+                     .environment = {{"TAVIK_DRIVE_C", dir.Path()},
+                                     {"SHELL", dir.Path() + "/vttest.sh"},
+                                     {"XDG_RUNTIME_DIR", dir.Path()}},
+                     .rows = 24});
+  constexpr std::string_view kMenu = "Enter choice number";
+  ASSERT_TRUE(plain.WaitForText(kMenu));
+  ASSERT_TRUE(session->WaitForText(kMenu));
+  // The screen once nothing more comes.
+  auto settled = [](const TmuxSession& terminal) {
+    std::string screen = terminal.ScreenWithColours();
+    for (int tries = 0; tries < 50; ++tries) {
+      std::this_thread::sleep_for(milliseconds(60));
+      std::string again = terminal.ScreenWithColours();
+      if (again == screen) return screen;
+      screen = again;
+    }
+    return screen;
+  };
+  int screens = 0;
+  for (const char* menu : {"1", "2"}) {
+    for (TmuxSession* terminal : {&plain, session.get()}) {
+      terminal->SendText(menu);
+      terminal->SendKeys({"Enter"});
+    }
+    for (int step = 0; step < 30; ++step) {
+      std::string shown = settled(plain);
+      std::string hosted = settled(*session);
+      EXPECT_EQ(hosted, shown) << "menu " << menu << ", screen " << step;
+      if (shown.find(kMenu) != std::string::npos) break;  // back at the menu
+      EXPECT_TRUE(PopUpAndClose()) << "menu " << menu << ", screen " << step;
+      ++screens;
+      for (TmuxSession* terminal : {&plain, session.get()}) terminal->SendKeys({"Enter"});
+    }
+  }
+  EXPECT_GE(screens, 10);
+}
+
 // What the host writes to its terminal, read from a raw pty of our own: the
 // bytes of a 100 MB cat come through unchanged, none lost, none added.
 TEST(HelpModeThroughput, ACatOf100MegabytesReachesTheTerminalByteForByte) {
