@@ -317,8 +317,9 @@ ShownScreen IntendedScreen(const CellGrid& grid, const TerminalProfile& profile,
   if (tooSmall && rows >= 1) {
     std::string_view hint = kTooSmallHint;
     for (int column = 1; column <= std::min<int>(columns, static_cast<int>(hint.size())); ++column)
-      screen.At(visibleRows + 1, column) = {static_cast<char32_t>(hint[column - 1]),
-                                            kTerminalBackground, kTerminalForeground};
+      screen.At(visibleRows + 1, column) =
+          Shown({static_cast<char32_t>(hint[column - 1]), kTerminalForeground, kTerminalBackground,
+                 false, false, true});
   }
   screen.cursorVisible = grid.cursorVisible && grid.cursorRow >= 1 &&
                          grid.cursorRow <= visibleRows && grid.cursorColumn >= 1 &&
