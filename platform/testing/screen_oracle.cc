@@ -116,6 +116,41 @@ struct ScreenOracle::State {
   std::array<std::vector<HeldCell>, 2> buffers;  // the normal screen, the alternate one
   int active = 0;
   bool cursorVisible = true;
+  // The control sequence being read, for the cursor's visibility: libvterm
+  // brings it back with a saved cursor (ESC 8, leaving the alternate screen),
+  // where xterm and tmux keep it as the last ESC [ ? 25 h or l left it.
+  enum class Scan { kText, kEscape, kControl } scan = Scan::kText;
+  std::string parameters;
+
+  void FollowVisibility(std::string_view bytes) {
+    for (char c : bytes) {
+      switch (scan) {
+        case Scan::kText:
+          if (c == '\x1b') scan = Scan::kEscape;
+          break;
+        case Scan::kEscape:
+          scan = c == '[' ? Scan::kControl : c == '\x1b' ? Scan::kEscape : Scan::kText;
+          parameters.clear();
+          break;
+        case Scan::kControl:
+          if (c >= 0x40 && c <= 0x7E) {
+            if ((c == 'h' || c == 'l') && parameters.starts_with('?')) {
+              std::string list = parameters.substr(1) + ";";
+              for (std::size_t at = 0, end; (end = list.find(';', at)) != std::string::npos;
+                   at = end + 1) {
+                if (list.substr(at, end - at) == "25") cursorVisible = c == 'h';
+              }
+            }
+            scan = Scan::kText;
+          } else if (c == '\x1b') {
+            scan = Scan::kEscape;
+          } else {
+            parameters += c;
+          }
+          break;
+      }
+    }
+  }
 
   HeldCell& Cell(int row, int column) {  // 0-based
     return buffers[static_cast<std::size_t>(active)]
@@ -182,7 +217,6 @@ struct ScreenOracle::State {
   }
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     State& s = *static_cast<State*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) s.cursorVisible = value->boolean;
     if (prop == VTERM_PROP_ALTSCREEN) s.active = value->boolean ? 1 : 0;
     return 1;
   }
@@ -232,7 +266,9 @@ ScreenOracle::ScreenOracle(int columns, int rows, const TerminalProfile& profile
 ScreenOracle::~ScreenOracle() { vterm_free(state_->vt); }
 
 void ScreenOracle::Feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(state_->vt, bytes.data(), bytes.size());
+  if (bytes.empty()) return;
+  vterm_input_write(state_->vt, bytes.data(), bytes.size());
+  state_->FollowVisibility(bytes);
 }
 
 void ScreenOracle::Resize(int columns, int rows) {

@@ -79,6 +79,14 @@ TEST(ScreenOracle, TheAlternateScreenIsClearedAndTheNormalOneComesBack) {
   EXPECT_EQ(oracle.At(1, 1).glyph, U's');
   ShownScreen screen = oracle.Screen();
   EXPECT_EQ(screen.cursorColumn, 6) << "the cursor is put back";
+  // As in xterm and tmux, a saved cursor does not bring back its visibility.
+  oracle.Feed("\x1b[?25l\x1b[?1049h\x1b[?25h\x1b[?1049l");
+  EXPECT_TRUE(oracle.Screen().cursorVisible);
+  oracle.Feed(
+      "\x1b"
+      "7\x1b[?2004;25l\x1b"
+      "8");
+  EXPECT_FALSE(oracle.Screen().cursorVisible);
 }
 
 TEST(ScreenOracle, AResizeKeepsWhatFitsAndForgetMakesEveryCellUnknown) {
