@@ -227,6 +227,10 @@ class Frame {
   void PaintHint(int row);
   void ClearAround(int visibleRows, bool tooSmall);
   void MoveTo(int row, int column);
+  bool LeavesScrollingArea(int from, int to) const {
+    bool inside = from >= scrollTop_ && from <= scrollBottom_;
+    return inside && (to < scrollTop_ || to > scrollBottom_);
+  }
   void UseErasePen(const Pen& pen);
   std::string RewriteGap(int row, int from, int to) const;
   void Put(int row, int column, std::string_view glyph, const Pen& pen);
@@ -244,7 +248,10 @@ class Frame {
   // the terminal's saved cursor when the frame left that place (ESC 7).
   std::optional<std::pair<int, int>> target_;
   std::optional<std::optional<Pen>> savedPen_;
-  // The row where a line feed scrolls: the screen's last, or the region's.
+  // The scrolling area: the whole screen, or the region a scroll has set.
+  // A line feed on its last row scrolls it, and the relative moves up and
+  // down (ESC [ A, ESC [ B) stop at its edges from inside it.
+  int scrollTop_ = 1;
   int scrollBottom_ = 0;
 };
 
@@ -376,7 +383,8 @@ void Frame::MoveTo(int row, int column) {
   } else if (known && row == *terminal_.cursorRow + 1 && column == 1 &&
              *terminal_.cursorRow != scrollBottom_) {
     consider("\r\n");  // not on the last row of the scrolling area, where it would scroll
-  } else if (known && *terminal_.cursorColumn == column) {
+  } else if (known && *terminal_.cursorColumn == column &&
+             !LeavesScrollingArea(*terminal_.cursorRow, row)) {
     int n = row - *terminal_.cursorRow;
     char direction = n > 0 ? 'B' : 'A';
     n = n > 0 ? n : -n;
@@ -450,6 +458,7 @@ void Frame::ScrollRows(const Scroll& scroll) {
   out_ += ';';
   AppendNumber(out_, scroll.bottom);
   out_ += 'r';
+  scrollTop_ = scroll.top;
   scrollBottom_ = scroll.bottom;
   terminal_.cursorRow = 1;  // setting the region homes the cursor
   terminal_.cursorColumn = 1;
@@ -494,6 +503,7 @@ void Frame::ScrollRows(const Scroll& scroll) {
 }
 
 std::string Frame::Render(const std::optional<Scroll>& scroll) {
+  scrollTop_ = 1;
   scrollBottom_ = terminal_.rows;
   bool tooSmall = terminal_.columns < screen_.columns || terminal_.rows < screen_.rows;
   int visibleColumns = std::min(screen_.columns, terminal_.columns);
@@ -526,6 +536,7 @@ std::string Frame::Render(const std::optional<Scroll>& scroll) {
   }
   if (scroll) {
     out_ += "\x1b[r";
+    scrollTop_ = 1;
     scrollBottom_ = terminal_.rows;
     terminal_.cursorRow = 1;
     terminal_.cursorColumn = 1;
