@@ -3,7 +3,7 @@
 // photographed with xwd. A default xterm sends Alt-X as an 8-bit character
 // unless the program asks for Esc before the key; the menus must still be
 // left with Alt-X. What the screen oracle takes an erase to leave is what
-// this xterm shows. Skipped,
+// this xterm shows, and the demo's help screen has no black bars. Skipped,
 // with the reason, where Xvfb, xterm, xdotool or xwd is missing or no
 // display can start.
 #include <fcntl.h>
@@ -320,6 +320,56 @@ TEST(XtermE2e, TheOraclesEraseRuleIsWhatXtermShows) {
   }
   EXPECT_GT(blanks, 1500);
   EXPECT_EQ(pixelOf[0], 0x000000u) << "the erase under reverse video is black in xterm too";
+}
+
+// The demo's help screen in a default xterm (TERM=xterm: eight colours,
+// back-colour erase): the menus' black on light grey, and every blank cell of
+// the text area in that grey, none black.
+TEST(XtermE2e, TheDemoHelpScreenHasNoBlackBars) {
+  std::string missing;
+  if (!HasXTools(missing)) GTEST_SKIP() << missing << " is not installed";
+  VirtualDisplay display;
+  if (!display.Name()) GTEST_SKIP() << "Xvfb could not start a display";
+  TempDirectory dir;
+  dir.CopyFrom(DemoDirectory());
+  setenv("DISPLAY", display.Name()->c_str(), 1);
+  std::string script = "cd '" + dir.Path() + "' && TAVIK_DELAY_SCALE=0.01 TAVIK_DRIVE_C='" +
+                       dir.Path() + "' '" + TavikProgram() + "' M; exec sleep 600";
+  XtermWindow xterm(script, dir.Path() + "/log");
+  bool menu = WaitUntil(
+      [&] { return ReadFile(dir.Path() + "/log").find("Welcome to the") != std::string::npos; });
+  std::string window = menu ? xterm.Window() : "";
+  if (!menu || window.empty()) {
+    unsetenv("DISPLAY");
+    GTEST_SKIP() << "xterm could not start on the virtual display";
+  }
+  int typed = std::system(("xdotool windowfocus --sync " + window + " key h").c_str());
+  EXPECT_EQ(typed, 0);
+  bool help = WaitUntil([&] {
+    return ReadFile(dir.Path() + "/log").find("How to use these menus") != std::string::npos;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // drawn
+  auto shot = Screenshot::Take(window, dir.Path() + "/shot.xwd", 80, 25);
+  unsetenv("DISPLAY");
+  ASSERT_TRUE(help) << "the help screen did not come";
+  ASSERT_TRUE(shot) << "no screenshot";
+  constexpr uint32_t kXtermGrey = 0xE5E5E5;  // xterm's colour 7, the demo's BACKGROUND=7
+  int blanks = 0;
+  std::string wrong;
+  for (int r = 1; r <= 24; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      auto pixel = shot->BlankCell(r, c);
+      if (!pixel) continue;
+      ++blanks;
+      if (*pixel != kXtermGrey && wrong.size() < 400) {
+        char text[64];
+        std::snprintf(text, sizeof text, "row %d column %d is #%06x; ", r, c, *pixel);
+        wrong += text;
+      }
+    }
+  }
+  EXPECT_GT(blanks, 800);
+  EXPECT_EQ(wrong, "") << "blank cells not in the menu's grey";
 }
 
 }  // namespace
