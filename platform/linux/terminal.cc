@@ -297,7 +297,8 @@ void Terminal::State::TakeOver() {
 
 CellGrid Terminal::State::View() {
   CellGrid screen = GridOfScreen(memory);
-  FollowCursor(viewport, screen, model.columns, model.rows);
+  FollowCursor(viewport, screen, model.columns, model.rows, memory.cellWritten);
+  memory.shownRows = viewport.whole ? kScreenRows : viewport.rows;
   return ViewOf(screen, viewport);
 }
 
