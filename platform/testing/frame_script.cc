@@ -14,24 +14,6 @@ namespace {
 constexpr std::array<uint8_t, 12> kCommonAttributes = {0x07, 0x70, 0x1E, 0x0F, 0x4F, 0x17,
                                                        0x30, 0x8F, 0xF0, 0x00, 0x08, 0x78};
 
-std::string Escaped(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string text;
-  for (char c : bytes) {
-    auto b = static_cast<uint8_t>(c);
-    if (b == 0x1B) {
-      text += "\\e";
-    } else if (b >= 0x20 && b < 0x7F && b != '\\') {
-      text += c;
-    } else {
-      text += "\\x";
-      text += digits[b >> 4];
-      text += digits[b & 15];
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
 std::vector<OutputProfile> OutputProfiles() {
@@ -181,7 +163,7 @@ std::string FrameScript::Step() {
       oracle_.Screen(), IntendedScreen(view, profile_.terminal, size_.columns, size_.rows));
   if (diff.empty()) return {};
   return profile_.name + " at " + std::to_string(size_.columns) + "x" + std::to_string(size_.rows) +
-         ", after " + what + ":\n" + diff + "the frame: " + Escaped(bytes) + "\n";
+         ", after " + what + ":\n" + diff + "the frame: " + EscapedBytes(bytes) + "\n";
 }
 
 }  // namespace tavik

@@ -367,6 +367,24 @@ ShownScreen ScreenOracle::Screen() const {
   return screen;
 }
 
+std::string EscapedBytes(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string text;
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    if (b == 0x1B) {
+      text += "\\e";
+    } else if (b >= 0x20 && b < 0x7F && b != '\\') {
+      text += c;
+    } else {
+      text += "\\x";
+      text += digits[b >> 4];
+      text += digits[b & 15];
+    }
+  }
+  return text;
+}
+
 ShownCell IntendedCell(const Cell& cell, const TerminalProfile& profile) {
   HeldCell held;
   std::string_view glyph = profile.glyphs ? std::string_view((*profile.glyphs)[cell.character])

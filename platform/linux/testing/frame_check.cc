@@ -9,25 +9,6 @@
 namespace tavik {
 namespace {
 
-// Bytes as C escapes, so that a failure shows the sequences sent.
-std::string Escaped(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string text;
-  for (char c : bytes) {
-    auto b = static_cast<uint8_t>(c);
-    if (b == 0x1B) {
-      text += "\\e";
-    } else if (b >= 0x20 && b < 0x7F && b != '\\') {
-      text += c;
-    } else {
-      text += "\\x";
-      text += digits[b >> 4];
-      text += digits[b & 15];
-    }
-  }
-  return text;
-}
-
 // The flags of the view's cells on the whole terminal; beside and below the
 // view every cell is flagged when the child's output may show there too.
 std::vector<uint8_t> SkippedCells(const frame_log::Frame& frame, int columns, int rows) {
@@ -78,7 +59,7 @@ FrameCheck CheckFrameLog(const std::string& path) {
                                      SkippedCells(*frame, oracle->Columns(), oracle->Rows()));
       if (!diff.empty() && check.wrongFrames++ == 0) {
         constexpr std::size_t kMostBytesShown = 2000;
-        std::string sent = Escaped(sinceLastFrame);
+        std::string sent = EscapedBytes(sinceLastFrame);
         if (sent.size() > kMostBytesShown)
           sent = "..." + sent.substr(sent.size() - kMostBytesShown);
         check.failure = "frame " + std::to_string(check.frames) + " on a " +
