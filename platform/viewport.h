@@ -32,10 +32,11 @@ struct Viewport {
 // so that the screen's cursor is inside. While the cursor is hidden or on the
 // last row (the menus, the viewer, a question on the prompt line), the window
 // moves as little as it can to hold the cells `written` since the last frame
-// (a flag a screen cell, row by row; may be empty): the rows of rows 1-24 that
-// were written, or their top rows when they do not fit (a new menu or page
-// shows from its first row); the columns of those cells likewise. Nothing
-// written there (the clock on the prompt line) leaves the window where it was.
+// (a flag a screen cell, row by row; may be empty) that show a character: the
+// rows of rows 1-24 written so, or their top rows when they do not fit (a new
+// menu or page shows from its first row); the columns of those cells
+// likewise, but only when the first of them is out of view. Nothing written there
+// (the clock on the prompt line, blanks) leaves the window where it was.
 void FollowCursor(Viewport& viewport, const CellGrid& screen, int columns, int rows,
                   std::span<const uint8_t> written = {});
 

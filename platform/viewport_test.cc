@@ -93,7 +93,10 @@ TEST(Viewport, AHiddenCursorsWindowHoldsWhatWasWrittenLast) {
       {80, 24, 25, 25, 60, 79, 1, 1},   // the clock on row 25: no move
       {60, 20, 1, 24, 1, 80, 1, 1},     // the viewer's page on a narrow terminal
       {60, 20, 10, 10, 70, 75, 1, 16},  // a word far right
-      {60, 20, 20, 24, 1, 10, 6, 1},    // rows 20-24 at the left
+      {60, 20, 12, 12, 57, 79, 1, 16},  // the clock of a prompt line, its start in view
+      {60, 20, 12, 12, 1, 40, 1, 1},    // text from the left: back to column 1
+      {60, 20, 12, 12, 57, 79, 1,
+       1},  // the clock again: no move {60, 20, 20, 24, 1, 10, 6, 1},  // rows 20-24 at the left
   };
   Viewport viewport;
   CellGrid hidden = NumberedScreen(1, 1, false);

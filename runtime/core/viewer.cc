@@ -32,11 +32,17 @@ int ShownPageRows(const RuntimeState& state, const Platform& platform) {
   return std::clamp(room, 1, rows);
 }
 int PageRows(const RuntimeState& state) { return state.pageRows; }
+// The screen rows of a page: the text area's first rows, under which row 25
+// always shows; or, when the prompt line is another row, the rows just above
+// it, so that the window holds them both.
+int PageTop(const RuntimeState& state) {
+  return state.windowBottom == kScreenRows ? state.windowTop : state.windowBottom - state.pageRows;
+}
+int PageBottom(const RuntimeState& state) { return PageTop(state) + state.pageRows - 1; }
 
 // The rows the viewer pages in, as the text window.
 void UsePageArea(RuntimeState& state, Platform& platform) {
-  platform.screen.SetWindow(state.windowLeft, state.windowTop, state.windowRight,
-                            state.windowTop + state.pageRows - 1);
+  platform.screen.SetWindow(state.windowLeft, PageTop(state), state.windowRight, PageBottom(state));
 }
 
 // Fits the pages to the rows shown; the rows of the text area below them are blank.
@@ -241,7 +247,7 @@ class SearchTrail {
     uint8_t attribute = static_cast<uint8_t>((state.background * 16 + state.foreground) & 255);
     ShowPrompt(state, platform, " Looking for \"" + state.searchKey.Str() + "\"...");
     if (overflowLength_ > 0) {
-      screen.WriteDirect(state.windowTop + PageRows(state) - 1, state.windowRight + 1,
+      screen.WriteDirect(PageBottom(state), state.windowRight + 1,
                          std::string_view(overflow_.data(), overflowLength_), attribute);
     }
     const int height = PageRows(state);
@@ -249,8 +255,7 @@ class SearchTrail {
       for (int i = 0; i < count_; ++i) {
         screen.GotoXY(1, 1);
         screen.DeleteRow();
-        screen.WriteDirect(state.windowTop + PageRows(state) - 1, state.windowLeft, Line(i),
-                           attribute);
+        screen.WriteDirect(PageBottom(state), state.windowLeft, Line(i), attribute);
       }
     } else {
       // Every row has scrolled away: each shows a line read since, on the
@@ -259,7 +264,7 @@ class SearchTrail {
       screen.ClearWindow();
       const auto width = static_cast<std::size_t>(WindowWidth(state));
       for (int row = 1; row <= height; ++row) {
-        screen.WriteDirect(state.windowTop + row - 1, state.windowLeft,
+        screen.WriteDirect(PageTop(state) + row - 1, state.windowLeft,
                            Line(count_ - height + row - 1).substr(0, width), attribute);
       }
     }
@@ -336,9 +341,9 @@ void SearchOn(RuntimeState& state, Platform& platform) {
   // written: in a narrow window it may lie on or past the right edge, where
   // writing at the cursor would wrap and scroll the text area.
   UseReverseColours(state, platform);
-  screen.WriteDirect(
-      state.windowTop + PageRows(state) - 1, state.windowLeft + static_cast<int>(found),
-      trail.LastDrawn().substr(found, state.searchWord.Length()), screen.Attribute());
+  screen.WriteDirect(PageBottom(state), state.windowLeft + static_cast<int>(found),
+                     trail.LastDrawn().substr(found, state.searchWord.Length()),
+                     screen.Attribute());
   UseMenuColours(state, platform);
   screen.GotoXY(WindowWidth(state), PageRows(state));
 }

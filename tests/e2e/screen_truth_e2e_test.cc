@@ -91,24 +91,33 @@ std::string BigHelpFile() {
   return text;
 }
 
+void ViewBigFile(const Terminal& t, const std::string& window);
+
 class SmallViewer : public ::testing::TestWithParam<Terminal> {};
 
 // Paging forward from the top to the end and back shows every line; the
 // last line can be reached with Down too; every Ctrl-F and Ctrl-N match is
-// on the screen, marked.
+// on the screen, marked. In the whole screen, and in a menu window whose
+// prompt line is row 24, which stays in view with the page.
 TEST_P(SmallViewer, EveryLineIsSeenEveryMatchShownAndTheLastLineReached) {
-  const Terminal& t = GetParam();
+  for (const char* window : {"", "TOP=2\r\nBOTTOM=24\r\n"}) {
+    SCOPED_TRACE(window);
+    ViewBigFile(GetParam(), window);
+  }
+}
+
+void ViewBigFile(const Terminal& t, const std::string& window) {
   TempDirectory dir;
-  dir.Write("MENU.MNU", MenuFile("Big help", "B=BIG.HLP\r\n"));
+  dir.Write("MENU.MNU", MenuFile("Big help", "B=BIG.HLP\r\n" + window));
   dir.Write("BIG.HLP", BigHelpFile());
   TmuxSession tavik({TavikProgram(), "M"},
                     {.workingDirectory = dir.Path(),
                      .environment = {{"TAVIK_DRIVE_C", dir.Path()}, {"TERM", t.term}},
                      .columns = t.columns,
                      .rows = t.rows});
-  ASSERT_TRUE(tavik.WaitForRow(1, "Big help"));
+  ASSERT_TRUE(tavik.WaitForText("Big help"));
   tavik.SendKeys({"b"});
-  ASSERT_TRUE(tavik.WaitForRow(1, "line 1 of the big help file"));
+  ASSERT_TRUE(tavik.WaitForText("line 1 of the big help file"));
   std::string screen = SettledScreen(tavik);
   std::set<int> forward = LinesShown(screen);
   for (int page = 0; page < 30 && !forward.count(kFileLines); ++page) {
@@ -126,6 +135,7 @@ TEST_P(SmallViewer, EveryLineIsSeenEveryMatchShownAndTheLastLineReached) {
     back.insert(shown.begin(), shown.end());
   }
   EXPECT_EQ(Missing(back, kFileLines), "") << "lines never seen paging back";
+  EXPECT_NE(screen.find("ESC = RETURN TO MENU"), std::string::npos) << screen;
   ASSERT_TRUE(tavik.FramesShownAsMeant());
 
   // Ctrl-F from the top, then Ctrl-N twice: each match is on the screen, in
@@ -156,7 +166,7 @@ TEST_P(SmallViewer, EveryLineIsSeenEveryMatchShownAndTheLastLineReached) {
   for (int i = 0; i < kFileLines; ++i) tavik.SendKeys({"Down"});
   EXPECT_TRUE(tavik.WaitForText("line 200 of the big help file"));
   tavik.SendKeys({"Escape"});
-  ASSERT_TRUE(tavik.WaitForRow(1, "Big help"));
+  ASSERT_TRUE(tavik.WaitForText("Big help"));
   tavik.SendKeys({"M-x"});
   EXPECT_EQ(tavik.WaitForExit(), 0);
 }
