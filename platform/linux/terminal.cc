@@ -427,6 +427,9 @@ void Terminal::State::ServeSignals() {
       if (resizedHandler) resizedHandler(false);
     } else {
       ReadTerminalSize();
+      // Even at the size it had, the terminal may have been smaller meanwhile
+      // and lost what lay outside: everything is painted again.
+      ForgetTerminal(model);
       Present();
     }
   }

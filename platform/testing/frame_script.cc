@@ -145,6 +145,9 @@ std::string FrameScript::ChangeScreen() {
       size_ = sizes[static_cast<std::size_t>(Pick(static_cast<int>(sizes.size())))];
       terminal_.columns = size_.columns;
       terminal_.rows = size_.rows;
+      // As the front end does on every resize: the terminal may have lost
+      // cells at a smaller size in between, also when it comes back as it was.
+      ForgetTerminal(terminal_);
       oracle_.Resize(size_.columns, size_.rows);
       return "resized to " + std::to_string(size_.columns) + "x" + std::to_string(size_.rows);
     }
