@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "platform/linux/screen_repaint.h"
+#include "platform/linux/screen_stream.h"
 #include "platform/renderer.h"
 #include "platform/testing/screen_oracle.h"
+#include "platform/text_encoding.h"
 
 namespace tavik {
 namespace {
@@ -201,20 +203,10 @@ TEST(ChildScreenTest, VideoMemoryGetsTheNearestGlyphsAndColours) {
 
 // Every CSI in `bytes` has at most 16 parameters (sub-parameters counted).
 ::testing::AssertionResult ParametersBounded(std::string_view bytes) {
-  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
-       at = bytes.find("\x1b[", at + 1)) {
-    int parameters = 1;
-    for (std::size_t i = at + 2; i < bytes.size(); ++i) {
-      char c = bytes[i];
-      if (c >= 0x40 && c <= 0x7E) break;
-      if (c == ';' || c == ':') ++parameters;
-    }
-    if (parameters > 16) {
-      return ::testing::AssertionFailure()
-             << parameters << " parameters at " << at << ": " << bytes.substr(at, 80);
-    }
-  }
-  return ::testing::AssertionSuccess();
+  int most = MostParametersOf(bytes);
+  if (most <= kMostModelParameters) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "a sequence of " << most << " parameters in " << bytes.substr(0, 200);
 }
 
 // Output that would take the model down is read as a terminal reads it.
@@ -321,7 +313,7 @@ std::vector<std::string> RowsOf(const ScreenOracle& terminal) {
       char32_t glyph = terminal.At(row, column).glyph;
       if (glyph == 0) glyph = U' ';
       std::string utf8;
-      AppendUtf8(utf8, static_cast<uint32_t>(glyph));
+      AppendUtf8(utf8, glyph);
       text += utf8;
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();

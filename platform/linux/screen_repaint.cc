@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/text_encoding.h"
+
 namespace tavik {
 
 namespace {
@@ -96,24 +98,6 @@ std::string SgrOf(const CellPen& pen) {
   return sgr;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void Repainter::SetPen(const CellPen& pen) {
   if (SamePen(pen, pen_)) return;
   out_ += SgrOf(pen);
@@ -127,7 +111,7 @@ void Repainter::WriteCell(const ScreenCell& cell) {
     return;
   }
   for (std::size_t i = 0; i < cell.chars.size() && cell.chars[i] != 0; ++i) {
-    AppendUtf8(out_, cell.chars[i]);
+    AppendUtf8(out_, static_cast<char32_t>(cell.chars[i]));
   }
 }
 

@@ -50,6 +50,4 @@ class Repainter {
   CellPen pen_ = DefaultCellPen();  // what the terminal has now
 };
 
-void AppendUtf8(std::string& out, uint32_t c);
-
 }  // namespace tavik

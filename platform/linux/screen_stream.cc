@@ -250,23 +250,29 @@ void ScreenStream::BrokenCharacter(ModelInput& input) {
   Character(kReplacement.data(), kReplacement.size(), input);
 }
 
-bool ScreenStream::Escape(uint8_t byte, ModelInput& input) {
+// What every sequence does with these bytes: another Esc begins a new one,
+// CAN and SUB cancel it, a control inside it still acts, and a byte above
+// 0x7F ends it (to be read again as text). False for the sequence's own bytes.
+bool ScreenStream::InSequence(uint8_t byte, ModelInput& input, bool& taken) {
+  taken = true;
   if (byte == kEsc) {
+    parse_ = Parse::kEscape;
     escape_.assign(1, static_cast<char>(kEsc));
-    return true;
-  }
-  if (byte == kCancel || byte == kSubstitute) {
+  } else if (byte == kCancel || byte == kSubstitute) {
     parse_ = Parse::kGround;
-    return true;
-  }
-  if (byte < 0x20) {
-    Control(byte, input);  // a control inside a sequence still acts
-    return true;
-  }
-  if (byte >= 0x80) {
-    parse_ = Parse::kGround;  // no sequence goes on with it
+  } else if (byte < 0x20) {
+    Control(byte, input);
+  } else if (byte >= 0x80) {
+    parse_ = Parse::kGround;
+    taken = false;
+  } else {
     return false;
   }
+  return true;
+}
+
+bool ScreenStream::Escape(uint8_t byte, ModelInput& input) {
+  if (bool taken; InSequence(byte, input, taken)) return taken;
   if (byte == 0x7F) return true;
   if (escape_.size() == 1) {
     if (byte == '[') {
@@ -357,23 +363,7 @@ void ScreenStream::String(uint8_t byte) {
 }
 
 bool ScreenStream::CsiByte(uint8_t byte, ModelInput& input) {
-  if (byte == kEsc) {
-    parse_ = Parse::kEscape;
-    escape_.assign(1, static_cast<char>(kEsc));
-    return true;
-  }
-  if (byte == kCancel || byte == kSubstitute) {
-    parse_ = Parse::kGround;
-    return true;
-  }
-  if (byte < 0x20) {
-    Control(byte, input);
-    return true;
-  }
-  if (byte >= 0x80) {
-    parse_ = Parse::kGround;
-    return false;
-  }
+  if (bool taken; InSequence(byte, input, taken)) return taken;
   if (byte >= 0x40 && byte <= 0x7E) {
     parse_ = Parse::kGround;
     EndCsi(byte, input);
@@ -585,6 +575,21 @@ void ScreenStream::RestoreCursor(ModelInput& input) {
                               : "\x1b[?6l\x1b"
                                 "8";
   SetPen(savedPen_, input);
+}
+
+int MostParametersOf(std::string_view bytes) {
+  int most = 0;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    int parameters = 1;
+    for (std::size_t i = at + 2; i < bytes.size(); ++i) {
+      char c = bytes[i];
+      if (c >= 0x40 && c <= 0x7E) break;
+      if (c == ';' || c == ':') ++parameters;
+    }
+    most = std::max(most, parameters);
+  }
+  return most;
 }
 
 }  // namespace tavik

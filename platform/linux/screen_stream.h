@@ -64,6 +64,8 @@ struct ModelInput {
 };
 
 inline constexpr int kMostModelParameters = 16;
+// The most parameters (sub-parameters counted) any CSI in `bytes` has.
+int MostParametersOf(std::string_view bytes);
 inline constexpr int kLargestParameter = 65535;
 
 class ScreenStream {
@@ -98,6 +100,7 @@ class ScreenStream {
 
   void Ground(const char* bytes, std::size_t size, std::size_t& i, ModelInput& input);
   // Each false when the byte is to be read again in the ground state.
+  bool InSequence(uint8_t byte, ModelInput& input, bool& taken);
   bool Escape(uint8_t byte, ModelInput& input);
   bool CsiByte(uint8_t byte, ModelInput& input);
   void String(uint8_t byte);

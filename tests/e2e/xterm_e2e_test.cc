@@ -37,6 +37,14 @@ bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The first of `programs` not on the PATH; empty when all are.
+std::string Lacking(std::initializer_list<const char*> programs) {
+  for (const char* program : programs) {
+    if (!OnPath(program)) return program;
+  }
+  return "";
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -103,10 +111,21 @@ class VirtualDisplay {
   std::optional<std::string> name_;
 };
 
+// After the xterm's first output did not come: the xterm is stopped, DISPLAY
+// unset and `log` given what it showed; true when it ended having shown
+// nothing (no fonts, say), which is the machine's lack, not the program's.
+bool XtermCouldNotStart(pid_t xterm, const std::string& logPath, std::string& log) {
+  int status = 0;
+  bool xtermGone = waitpid(xterm, &status, WNOHANG) == xterm;
+  log = ReadFile(logPath);
+  if (!xtermGone) Stop(xterm);
+  unsetenv("DISPLAY");
+  return xtermGone && log.empty();
+}
+
 TEST(XtermE2e, AltXLeavesTheMenusInADefaultXterm) {
-  for (const char* program : {"Xvfb", "xterm", "xdotool"}) {
-    if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
-  }
+  if (std::string lacking = Lacking({"Xvfb", "xterm", "xdotool"}); !lacking.empty())
+    GTEST_SKIP() << lacking << " is not installed";
   VirtualDisplay display;
   if (!display.Name()) GTEST_SKIP() << "Xvfb could not start a display";
   TempDirectory dir;
@@ -125,13 +144,9 @@ TEST(XtermE2e, AltXLeavesTheMenusInADefaultXterm) {
   bool menuShown = WaitUntil(
       [&] { return ReadFile(dir.Path() + "/log").find("Menu in an xterm") != std::string::npos; });
   if (!menuShown) {
-    int status = 0;
-    bool xtermGone = waitpid(xterm, &status, WNOHANG) == xterm;
-    std::string log = ReadFile(dir.Path() + "/log");
-    if (!xtermGone) Stop(xterm);
-    unsetenv("DISPLAY");
-    // An xterm that ends before it shows anything (no fonts, say) is the machine's lack.
-    if (xtermGone && log.empty()) GTEST_SKIP() << "xterm could not start on the virtual display";
+    std::string log;
+    if (XtermCouldNotStart(xterm, dir.Path() + "/log", log))
+      GTEST_SKIP() << "xterm could not start on the virtual display";
     FAIL() << "the menu did not reach the xterm; its log:\n" << log;
   }
   // The keyboard of the X server (XTEST), into the focused xterm.
@@ -157,9 +172,8 @@ TEST(XtermE2e, AltXLeavesTheMenusInADefaultXterm) {
 // apart reach the program as Esc and n, never the pop-up; Alt-N pops it up
 // and Esc closes it at once.
 TEST(XtermE2e, EscThenNIsNeverTheHotkeyAltNIs) {
-  for (const char* program : {"Xvfb", "xterm", "xdotool"}) {
-    if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
-  }
+  if (std::string lacking = Lacking({"Xvfb", "xterm", "xdotool"}); !lacking.empty())
+    GTEST_SKIP() << lacking << " is not installed";
   VirtualDisplay display;
   if (!display.Name()) GTEST_SKIP() << "Xvfb could not start a display";
   TempDirectory dir;
@@ -177,12 +191,9 @@ TEST(XtermE2e, EscThenNIsNeverTheHotkeyAltNIs) {
                      std::chrono::seconds(5));
   };
   if (!logHas("press ALT-N")) {
-    int status = 0;
-    bool xtermGone = waitpid(xterm, &status, WNOHANG) == xterm;
-    std::string log = ReadFile(dir.Path() + "/log");
-    if (!xtermGone) Stop(xterm);
-    unsetenv("DISPLAY");
-    if (xtermGone && log.empty()) GTEST_SKIP() << "xterm could not start on the virtual display";
+    std::string log;
+    if (XtermCouldNotStart(xterm, dir.Path() + "/log", log))
+      GTEST_SKIP() << "xterm could not start on the virtual display";
     FAIL() << "tavik H did not reach the xterm; its log:\n" << log;
   }
   auto type = [&](const std::string& keys) {

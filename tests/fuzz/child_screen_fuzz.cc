@@ -16,23 +16,16 @@
 #include <vector>
 
 #include "platform/linux/child_screen.h"
+#include "platform/linux/screen_stream.h"
 #include "platform/pc_memory.h"
 
 namespace {
 
 void RequireBounded(const std::string& bytes) {
-  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
-       at = bytes.find("\x1b[", at + 1)) {
-    int parameters = 1;
-    for (std::size_t i = at + 2; i < bytes.size(); ++i) {
-      char c = bytes[i];
-      if (c >= 0x40 && c <= 0x7E) break;
-      if (c == ';' || c == ':') ++parameters;
-    }
-    if (parameters > 16) {
-      std::fprintf(stderr, "a sequence of %d parameters\n", parameters);
-      std::abort();
-    }
+  int most = tavik::MostParametersOf(bytes);
+  if (most > tavik::kMostModelParameters) {
+    std::fprintf(stderr, "a sequence of %d parameters\n", most);
+    std::abort();
   }
 }
 
