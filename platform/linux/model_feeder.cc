@@ -6,6 +6,8 @@ namespace tavik {
 namespace {
 // Output not yet modelled past which the host waits for the model.
 constexpr std::size_t kMostWaitingBytes = 4 << 20;
+// Output gathered before it is handed to the thread.
+constexpr std::size_t kChunkBytes = 64 << 10;
 }  // namespace
 
 ModelFeeder::ModelFeeder(std::unique_ptr<ChildScreen> model)
@@ -21,16 +23,23 @@ ModelFeeder::~ModelFeeder() {
 }
 
 void ModelFeeder::Post(std::string_view bytes) {
-  if (bytes.empty()) return;
+  gathered_ += bytes;
+  if (gathered_.size() >= kChunkBytes) Flush();
+}
+
+void ModelFeeder::Flush() {
+  if (gathered_.empty()) return;
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return waitingBytes_ < kMostWaitingBytes; });
-  waiting_.emplace_back(bytes);
-  waitingBytes_ += bytes.size();
+  waitingBytes_ += gathered_.size();
+  waiting_.push_back(std::move(gathered_));
+  gathered_.clear();
   lock.unlock();
   changed_.notify_all();
 }
 
 ChildScreen& ModelFeeder::CaughtUp() {
+  Flush();
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return waiting_.empty() && !feeding_; });
   return *model_;

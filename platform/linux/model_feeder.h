@@ -26,8 +26,11 @@ class ModelFeeder {
   ModelFeeder(const ModelFeeder&) = delete;
   ModelFeeder& operator=(const ModelFeeder&) = delete;
 
-  // Output the model is to be fed, in order.
+  // Output the model is to be fed, in order; gathered into larger chunks
+  // (a pty gives a few kilobytes a read) so that the thread is woken less.
   void Post(std::string_view bytes);
+  // Hands on what has been gathered (the host has read all there was).
+  void Flush();
   // The model, once it has been fed everything posted.
   ChildScreen& CaughtUp();
 
@@ -35,6 +38,7 @@ class ModelFeeder {
   void Feed();
 
   std::unique_ptr<ChildScreen> model_;
+  std::string gathered_;  // posted, not yet handed to the thread (the host's own)
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> waiting_;

@@ -300,9 +300,14 @@ int ShellHost::Run(Terminal& frontEnd, const HostOptions& options) {
   watches[0].fd = pty.Fd();
   watches[0].ready = [&](short revents) {
     if (revents & (POLLIN | POLLHUP | POLLERR)) {
-      long n = pty.Read(buffer, sizeof buffer);
-      if (n > 0) ProgramOutput(std::string_view(buffer, static_cast<std::size_t>(n)));
-      if (n == 0) ended = true;  // the shell and everything it left on the pty have ended
+      // What is there now, a bounded amount, so that keys are read between.
+      for (int reads = 0; reads < 64; ++reads) {
+        long n = pty.Read(buffer, sizeof buffer);
+        if (n > 0) ProgramOutput(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (n == 0) ended = true;  // the shell and everything it left on the pty have ended
+        if (n <= 0) break;
+      }
+      if (s.feeder) s.feeder->Flush();
     }
     if (revents & POLLOUT) pty.WriteWaitingKeys();
   };
