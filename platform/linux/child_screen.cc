@@ -41,6 +41,8 @@ struct ChildScreen::State {
   const ScreenCell& CellAt(int row, int column) const { return Shown().Cell(row, column); }
   void WriteInput();
   std::size_t WriteText(const TextRun& run);
+  bool WrapWaits() const;
+  void KeepCursorOnScreen(const StreamMark& mark);
   static const VTermStateCallbacks kCallbacks;
 };
 
@@ -184,7 +186,14 @@ void ChildScreen::State::WriteInput() {
   std::size_t from = 0, to = input.bytes.size(), mark = 0, run = 0;
   while (from < to || (mark < marks.size() && marks[mark].at == from)) {
     if (mark < marks.size() && marks[mark].at <= from) {
-      pen.extras = marks[mark++].pen;
+      const StreamMark& here = marks[mark++];
+      if (here.kind == StreamMark::kPen) {
+        pen.extras = here.pen;
+      } else if (here.kind == StreamMark::kCursorRestored) {
+        KeepCursorOnScreen(here);
+      } else if (WrapWaits()) {
+        ++from;  // the tab, where the cursor waits to wrap
+      }
       continue;
     }
     if (run < runs.size() && runs[run].at <= from) {
@@ -197,10 +206,33 @@ void ChildScreen::State::WriteInput() {
     vterm_input_write(vterm, input.bytes.data() + from, stop - from);
     from = stop;
   }
+  wrapPending = stream.WrapMayPend() && WrapWaits();
+}
+
+// A cursor restored past the screen is moved to its last row or column.
+void ChildScreen::State::KeepCursorOnScreen(const StreamMark& mark) {
   VTermPos cursor{};
   vterm_state_get_cursorpos(vtermState, &cursor);
-  wrapPending = stream.WrapMayPend() && lastGlyph.row == cursor.row &&
-                lastGlyph.col == cursor.col && lastGlyphEnd >= Shown().Columns();
+  int rows = Shown().Rows(), columns = Shown().Columns();
+  if (cursor.row >= 0 && cursor.row < rows && cursor.col >= 0 && cursor.col < columns) return;
+  int row = std::clamp(cursor.row, 0, rows - 1) + 1;
+  int column = std::clamp(cursor.col, 0, columns - 1) + 1;
+  if (mark.origin) {
+    // Origin mode counts rows from the top of the scroll region.
+    int top = mark.scrollTop > 0 ? mark.scrollTop : 1;
+    int bottom = mark.scrollBottom > 0 ? std::min(mark.scrollBottom, rows) : rows;
+    row = std::clamp(row, top, bottom) - top + 1;
+  }
+  std::string move = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  vterm_input_write(vterm, move.data(), move.size());
+}
+
+// The cursor stands on the last glyph put, which reached the end of its row.
+bool ChildScreen::State::WrapWaits() const {
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vtermState, &cursor);
+  return lastGlyph.row == cursor.row && lastGlyph.col == cursor.col &&
+         lastGlyphEnd >= Shown().Columns();
 }
 
 // Plain text is written into the cells here, as far as it stays before the
@@ -262,8 +294,9 @@ void ChildScreen::Resize(int rows, int wantedColumns) {
   // stays where it stood.
   VTermPos cursor{};
   vterm_state_get_cursorpos(s.vtermState, &cursor);
-  std::string reset =
-      "\x1b[r\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.col + 1) + "H";
+  int row = std::clamp(cursor.row, 0, rows - 1) + 1;
+  int column = std::clamp(cursor.col, 0, columns - 1) + 1;
+  std::string reset = "\x1b[r\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
   vterm_input_write(s.vterm, reset.data(), reset.size());
   s.wrapPending = false;
 }
@@ -323,6 +356,9 @@ std::string ChildScreen::ModesBack() const {
   out += ModesAfterPopup(m, kOriginMode, kOriginMode + 1);
   VTermPos cursor{};
   vterm_state_get_cursorpos(s.vtermState, &cursor);
+  // libvterm can leave its cursor past a screen made smaller: it stands on it.
+  cursor.row = std::clamp(cursor.row, 0, s.Shown().Rows() - 1);
+  cursor.col = std::clamp(cursor.col, 0, s.Shown().Columns() - 1);
   int row = cursor.row + 1;
   if (m.Is(kOriginMode) && m.scrollTop != 0) row -= m.scrollTop - 1;
   std::string place = "\x1b[" + std::to_string(row) + ";" + std::to_string(cursor.col + 1) + "H";

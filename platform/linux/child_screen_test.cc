@@ -209,6 +209,20 @@ TEST(ChildScreenTest, VideoMemoryGetsTheNearestGlyphsAndColours) {
          << "a sequence of " << most << " parameters in " << bytes.substr(0, 200);
 }
 
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\x1b') {
+      out += "\\e";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += "^" + std::string(1, static_cast<char>(c + 64));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // Output that would take the model down is read as a terminal reads it.
 TEST(ChildScreenTest, HostileOutputNeitherCrashesNorHangsTheModel) {
   std::string many = "\x1b[";
@@ -238,6 +252,21 @@ TEST(ChildScreenTest, HostileOutputNeitherCrashesNorHangsTheModel) {
     for (char& ch : first) ch = ch == '.' ? ' ' : ch;
     EXPECT_EQ(first, c.row) << c.what << "\n" << shown.Dump();
     EXPECT_TRUE(ParametersBounded(model.Restore())) << c.what;
+  }
+  // A cursor saved on a row that a smaller screen no longer has comes back
+  // on its last row, in a terminal as in the model.
+  for (std::string restore : {"\x1b"
+                              "8",
+                              "\x1b[u", "\x1b[?1049l"}) {
+    ChildScreen shrunk(25, 20);
+    shrunk.Feed(restore == "\x1b[?1049l" ? "\x1b[20;3H\x1b[?1049h"
+                                         : "\x1b[20;3H\x1b"
+                                           "7");
+    shrunk.Resize(4, 20);
+    shrunk.Feed(restore + "X");
+    Terminal shown(4, 20);
+    shown.Feed(shrunk.Restore());
+    EXPECT_EQ(shown.Dump().substr(3 * 21, 4), "..X.") << Printable(restore) << "\n" << shown.Dump();
   }
   // The attributes of the long SGR are all kept.
   ChildScreen model(5, 20);
@@ -343,6 +372,7 @@ TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
        Zeros(79) + "Z\x1b[D",
        "Q",
        {Zeros(78) + "QZ", "", "", ""}},
+      {"a tab from the last column", Zeros(79) + "Z\t", "T", {Zeros(79) + "Z", "T", "", ""}},
       {"origin mode comes back with the cursor",
        "\x1b[2;4r\x1b[?6h\x1b"
        "7\x1b[?6l\x1b"
@@ -373,20 +403,6 @@ TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
     terminal.Feed(c.after);
     EXPECT_EQ(RowsOf(terminal), c.xterm) << c.what;
   }
-}
-
-std::string Printable(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\x1b') {
-      out += "\\e";
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      out += "^" + std::string(1, static_cast<char>(c + 64));
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // Random output, then a pop-up as the host draws one (on the alternate

@@ -222,7 +222,11 @@ void ScreenStream::Control(uint8_t byte, ModelInput& input) {
   if (byte == kShiftIn) modes_.sets.shiftedOut = false;
   // The character sets are applied here: the model is given characters.
   if (byte == kShiftOut || byte == kShiftIn) return;
-  if (byte != kBell && byte != 0 && byte != 0x7F) cursorStill_ = false;
+  if (byte == '\t' && WrapMayPend()) {
+    input.marks.push_back({input.bytes.size(), pen_, StreamMark::kTabAtWrap});
+  } else if (byte != kBell && byte != 0 && byte != 0x7F) {
+    cursorStill_ = false;
+  }
   input.bytes += static_cast<char>(byte);
   textTail_ = std::string::npos;
 }
@@ -538,6 +542,15 @@ void ScreenStream::Modes(bool set, ModelInput& input) {
     modes_.scrollTop = modes_.scrollBottom = 0;
     input.bytes += "\x1b[r\x1b[H\x1b[2J";
   }
+  // Leaving the alternate screen restores the cursor saved with it.
+  if (isPrivate && !set) {
+    for (const Parameter& parameter : parameters_) {
+      if (!parameter.subsequent && (parameter.value == 1048 || parameter.value == 1049)) {
+        CursorRestored(input);
+        break;
+      }
+    }
+  }
 }
 
 // REP: the character written last, written again as many times (a full
@@ -574,7 +587,13 @@ void ScreenStream::RestoreCursor(ModelInput& input) {
                                 "8"
                               : "\x1b[?6l\x1b"
                                 "8";
+  CursorRestored(input);
   SetPen(savedPen_, input);
+}
+
+void ScreenStream::CursorRestored(ModelInput& input) {
+  input.marks.push_back({input.bytes.size(), pen_, StreamMark::kCursorRestored,
+                         modes_.Is(kOriginMode), modes_.scrollTop, modes_.scrollBottom});
 }
 
 int MostParametersOf(std::string_view bytes) {

@@ -38,10 +38,20 @@ struct PenExtras {
   bool operator==(const PenExtras&) const = default;
 };
 
-// The pen's extras change to `pen` after the bytes before `at`.
+// Something the model does beside libvterm at `at` in the bytes: the pen's
+// extras change to `pen`; or the tab there came while the cursor may wait to
+// wrap, where a terminal keeps it waiting (libvterm would not): the model
+// passes over the tab when it does; or the cursor was restored (DECRC), to
+// where it was saved, which may lie past a screen made smaller since
+// (libvterm would go on from there): the model brings it onto the screen,
+// with origin mode and the scroll region (0: none) as they stand.
 struct StreamMark {
+  enum Kind : uint8_t { kPen, kTabAtWrap, kCursorRestored };
   std::size_t at;
   PenExtras pen;
+  Kind kind = kPen;
+  bool origin = false;
+  int scrollTop = 0, scrollBottom = 0;
 };
 
 // Plain text at `at` in the bytes: printable ASCII, written in the pen as
@@ -121,6 +131,7 @@ class ScreenStream {
   void SoftReset(ModelInput& input);
   void SaveCursor();
   void RestoreCursor(ModelInput& input);
+  void CursorRestored(ModelInput& input);
 
   int rows_, columns_;
   TerminalModes modes_;
