@@ -288,12 +288,15 @@ int ShellHost::Run(Terminal& frontEnd, const HostOptions& options) {
     std::_Exit(128 + signal);
   });
   if (!options.copySocket.empty()) s.socket.Listen(options.copySocket);
-  Begin(pty);
+  // The shell is started before the model's thread, so that it is forked
+  // from a process of one thread; what it writes waits in the pty until the
+  // starting screen is shown.
   TerminalSize size = s.terminal.CurrentSize();
   if (!pty.Start(options.shell, options.copySocket, size.rows, size.columns)) {
     s.socket.Close();
     return 1;
   }
+  Begin(pty);
   bool ended = false;
   char buffer[65536];
   std::vector<Terminal::HostWatch> watches(2);
