@@ -244,7 +244,9 @@ std::size_t ChildScreen::State::WriteText(const TextRun& run) {
   vterm_state_get_cursorpos(vtermState, &cursor);
   ScreenGrid& grid = Shown();
   std::size_t here = 0;
-  if (grid.Inside(cursor)) {
+  // Not where the cursor may wait to wrap (on the last glyph, which reached
+  // the end of its row): the next character goes to the next row there.
+  if (grid.Inside(cursor) && !WrapWaits()) {
     int room = grid.Columns() - 1 - cursor.col;
     here = std::min(run.length - 1, static_cast<std::size_t>(std::max(room, 0)));
   }

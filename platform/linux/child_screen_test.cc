@@ -403,6 +403,13 @@ TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
     terminal.Feed(c.after);
     EXPECT_EQ(RowsOf(terminal), c.xterm) << c.what;
   }
+  // A wide character in the last two columns, and text after it in the same
+  // write: the text begins the next row.
+  ChildScreen wide(4, 80);
+  wide.Feed(Zeros(78) + "\xe4\xb8\xad" + "ab!");
+  ScreenOracle terminal(80, 4);
+  terminal.Feed(wide.Restore());
+  EXPECT_EQ(RowsOf(terminal)[1], "ab!");
 }
 
 // Random output, then a pop-up as the host draws one (on the alternate

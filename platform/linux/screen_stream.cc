@@ -158,7 +158,11 @@ void ScreenStream::Ground(const char* data, std::size_t size, std::size_t& i, Mo
         ++i;
         if (utf8Have_ == utf8Need_) {
           utf8Need_ = 0;
-          Character(utf8_.data(), utf8Have_, input);
+          // The C1 controls (U+0080-U+009F) are no characters a terminal
+          // shows, and libvterm goes wrong on them: the model is not given them.
+          bool control = utf8Have_ == 2 && static_cast<uint8_t>(utf8_[0]) == 0xC2 &&
+                         static_cast<uint8_t>(utf8_[1]) < 0xA0;
+          if (!control) Character(utf8_.data(), utf8Have_, input);
         }
         continue;
       }
@@ -329,8 +333,12 @@ bool ScreenStream::Escape(uint8_t byte, ModelInput& input) {
         break;
     }
   } else if (designation) {
+    // Only the sets a terminal is known to have are kept (and sent again
+    // after a pop-up): ASCII, the line-drawing set, the British one; any
+    // other is taken as ASCII, since libvterm, for one, crashes on it.
     if (escape_[1] <= '+') {
-      modes_.sets.designated[static_cast<std::size_t>(escape_[1] - '(')] = static_cast<char>(byte);
+      char set = byte == '0' || byte == 'A' ? static_cast<char>(byte) : 'B';
+      modes_.sets.designated[static_cast<std::size_t>(escape_[1] - '(')] = set;
     }
     return true;
   }
