@@ -160,7 +160,9 @@ bool TextReader::AtEnd() {
 
 std::string_view TextReader::ReadLineView(std::size_t cut) {
   cut_ = false;
+  exact_ = true;
   raw_ = {};
+  decoded_.Clear();
   if (AtEnd()) return {};
   const bool utf8 = IsUtf8(encoding_);
   // A UTF-8 character is up to four bytes; a cut in characters keeps that many.
@@ -220,9 +222,10 @@ std::string_view TextReader::ReadLineView(std::size_t cut) {
     cut_ = holding || line.size() > cut;
     return line.substr(0, cut);
   }
-  decoded_.clear();
-  cut_ = AppendCp437FromUtf8(line, cut, decoded_) || holding;
-  return decoded_;
+  DecodeResult decoded = AppendColumnsOfUtf8(line, cut, decoded_);
+  cut_ = decoded.cut || holding;
+  exact_ = decoded.exact;
+  return decoded_.bytes;
 }
 
 bool TextReader::SeekToLine(int64_t offset, int line) {

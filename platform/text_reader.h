@@ -3,13 +3,15 @@
 // caller's cut lose the rest. A read error ends the program with the run-time
 // error report. The file is read in large blocks; a line that is skipped or
 // cut is never copied, and a line longer than a block costs no more memory.
-// A file in UTF-8 is read as the code page 437 bytes of its glyphs, so a cut
-// counts characters (platform/text_encoding.h).
+// A file in UTF-8 is read in columns (platform/wide_char.h): the code page
+// 437 bytes of its glyphs and, beside them, the characters the code page
+// lacks; a cut counts columns.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/text_encoding.h"
+#include "platform/wide_char.h"
 
 namespace tavik {
 
@@ -59,6 +62,13 @@ class TextReader {
   std::string_view RawLine() const { return raw_; }
   // True when the last line read had more characters than the cut kept.
   bool LineWasCut() const { return cut_; }
+  // Beside each byte of the last line read, the character it stands for
+  // where the byte alone does not give it (empty when no column needs one);
+  // it holds until the next call.
+  std::span<const WideChar> LineWide() const { return decoded_.Wide(); }
+  // False when the last line's columns do not give back its bytes (more
+  // combining marks on one character than a column holds).
+  bool LineExact() const { return exact_; }
 
   // The file offset of the next line, and its number: 1 after Attach (when the
   // handle stood at the start), as given to SeekToLine after that.
@@ -105,8 +115,9 @@ class TextReader {
   TextEncoding encoding_ = TextEncoding::kCp437;
   int64_t textStart_ = 0;  // after the byte order mark
   std::string_view raw_;
-  std::string decoded_;
+  ColumnText decoded_;
   bool cut_ = false;
+  bool exact_ = true;
 };
 
 }  // namespace tavik

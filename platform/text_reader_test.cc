@@ -141,7 +141,7 @@ TEST(TextReader, KeepsTheLineAsTheFileHoldsItAndSaysWhenItWasCut) {
   reader.Attach(handle);
   EXPECT_EQ(reader.Encoding(), TextEncoding::kUtf8WithBom);
   EXPECT_EQ(reader.Offset(), 3);
-  EXPECT_EQ(reader.ReadLine(79), "? and ?");
+  EXPECT_EQ(reader.ReadLine(79), "? and ??");
   EXPECT_EQ(reader.RawLine(), "\u20ac and \u4e2d");
   EXPECT_FALSE(reader.LineWasCut());
   EXPECT_EQ(reader.ReadLine(2), "ab");
@@ -149,14 +149,14 @@ TEST(TextReader, KeepsTheLineAsTheFileHoldsItAndSaysWhenItWasCut) {
   // Line 1 starts after the byte order mark, whichever offset names it.
   for (int64_t start : {int64_t{0}, int64_t{3}}) {
     ASSERT_TRUE(reader.SeekToLine(start, 1));
-    EXPECT_EQ(reader.ReadLine(79), "? and ?");
+    EXPECT_EQ(reader.ReadLine(79), "? and ??");
   }
   // Opened again with the encoding known, the file is not read through first.
   reader.Detach();
   int64_t position = 0;
   ASSERT_EQ(test.disk->Seek(handle, 0, SeekFrom::kStart, position), 0);
   reader.Attach(handle, TextEncoding::kUtf8WithBom);
-  EXPECT_EQ(reader.ReadLine(79), "? and ?");
+  EXPECT_EQ(reader.ReadLine(79), "? and ??");
   test.disk->Close(handle);
   // A file that has lost its mark since is read from its first byte.
   test.WriteFile("T.TXT", "\u20ac\r\n");

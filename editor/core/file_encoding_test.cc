@@ -59,7 +59,7 @@ TEST_F(FileEncodingTest, FilesComeBackByteForByte) {
        {"\xC9\xCD\xCD\xBB Caf\x82", "\xBA Men\x81 \xBA", "\xC8\xCD\xCD\xBC"}},
       {"UTF-8 with characters the code page lacks",
        {"Price: \u20ac5", "\u4e2d\u6587 and Caf\u00e9", "plain", "Price: \u20ac5"},
-       {"Price: ?5", "?? and Caf\x82", "plain", "Price: ?5"}},
+       {"Price: ?5", "???? and Caf\x82", "plain", "Price: ?5"}},
       {"UTF-8 with a byte order mark",
        {"\xEF\xBB\xBF\u250c\u2500\u2510 na\u00efve", "\u2514\u2500\u2518"},
        {"\xDA\xC4\xBF na\x8B"
