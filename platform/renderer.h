@@ -7,18 +7,23 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/pc_memory.h"
+#include "platform/wide_char.h"
 
 namespace tavik {
 
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = 0x07;
+  // The character the cell stands for when that is more than its byte; a
+  // wide one's second half is sent with its first, in the first's colours.
+  WideChar wide{};
   bool operator==(const Cell&) const = default;
 };
 
@@ -59,6 +64,10 @@ struct RenderOptions {
   std::array<std::string, 16> backgroundCodes{};
   // What each character is sent as, one column each; null: its UTF-8 glyph.
   const std::array<std::string, 256>* glyphs = nullptr;
+  // Where `glyphs` is set (a locale that is not UTF-8): a cell's own
+  // one-column character (its UTF-8) in the locale's character set, or empty
+  // where the set lacks it and the cell's byte is sent. Unset: always the byte.
+  std::function<std::string(std::string_view)> wideInLocale{};
   // The terminal blanks erased cells in the current background colour (as
   // nearly all do: terminfo's bce), so a row's trailing blanks can be erased
   // in one sequence instead of written one by one.

@@ -77,31 +77,111 @@ bool SameColour(const VTermColor& a, const VTermColor& b) {
 
 // Every visible cell and the cursor agree with the grid; the rows below the
 // screen (on a larger terminal) are blank.
+std::u32string CodePoints(std::string_view utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<uint8_t>(utf8[i]);
+    int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+      c = (c << 6) | (static_cast<uint8_t>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    out.push_back(c);
+    i += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+// What a terminal must show for a PC cell: its own character where it has
+// one (a wide one over two columns, its second column reading as none), its
+// byte's glyph otherwise; a half of a wide character without the other shows
+// as the stand-in byte (a first half) or a blank (a second half).
+struct Expected {
+  std::u32string chars;
+  int width = 1;
+  const Cell* colours = nullptr;  // the cell whose attribute it shows
+};
+
+Expected ExpectedAt(const CellGrid& grid, int row, int column, const RenderOptions& options) {
+  const Cell& pc = grid.At(row, column);
+  Expected e;
+  e.colours = &pc;
+  bool hidden = options.colours == ColourDepth::kMonochrome && (pc.attribute & 0x77) == 0;
+  auto secondHalfAt = [&](int c) {
+    return c <= grid.columns && grid.At(row, c).wide.kind == WideChar::Kind::kSecondHalf;
+  };
+  auto hiddenAt = [&](int c) {
+    return options.colours == ColourDepth::kMonochrome && (grid.At(row, c).attribute & 0x77) == 0;
+  };
+  auto wideAt = [&](int c) {
+    return c >= 1 && grid.At(row, c).wide.kind == WideChar::Kind::kWide && secondHalfAt(c + 1) &&
+           !hiddenAt(c);
+  };
+  switch (pc.wide.kind) {
+    case WideChar::Kind::kNarrow:
+      e.chars = CodePoints(pc.wide.Utf8());
+      break;
+    case WideChar::Kind::kMarks:
+      e.chars = U" " + CodePoints(pc.wide.Utf8());
+      break;
+    case WideChar::Kind::kWide:
+      if (wideAt(column)) {
+        e.chars = CodePoints(pc.wide.Utf8());
+        e.width = 2;
+      } else {
+        e.chars = std::u32string(1, Cp437CodePoint(pc.character));
+      }
+      break;
+    case WideChar::Kind::kSecondHalf:
+      if (wideAt(column - 1)) {
+        e.chars = std::u32string(1, char32_t(-1));
+        e.colours = &grid.At(row, column - 1);
+      } else {
+        e.chars = U" ";
+      }
+      break;
+    default:
+      e.chars = std::u32string(1, Cp437CodePoint(pc.character));
+  }
+  if (hidden && e.chars[0] != char32_t(-1)) {
+    e.chars = U" ";
+    e.width = 1;
+  }
+  return e;
+}
+
+// Every visible cell and the cursor agree with the grid; the rows below the
+// screen (on a larger terminal) are blank.
 ::testing::AssertionResult ShowsGrid(const Emulator& emulator, const CellGrid& grid,
                                      const RenderOptions& options, int terminalRows,
                                      int terminalColumns) {
   for (int row = 1; row <= terminalRows; ++row) {
     for (int column = 1; column <= terminalColumns; ++column) {
       VTermScreenCell cell = emulator.CellAt(row, column);
-      char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-      char32_t expected = U' ';
+      std::u32string shown;
+      for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
+        shown.push_back(cell.chars[k]);
+        if (cell.chars[k] == char32_t(-1)) break;
+      }
+      if (shown.empty()) shown = U" ";
+      Expected expected{U" ", 1, nullptr};
       Pen pen;
       bool inside = row <= grid.rows && column <= grid.columns;
       if (inside) {
-        const Cell& pc = grid.At(row, column);
-        pen = PenOfAttribute(pc.attribute, options);
-        bool hidden = options.colours == ColourDepth::kMonochrome && (pc.attribute & 0x77) == 0;
-        expected = hidden ? U' ' : Cp437CodePoint(pc.character);
+        expected = ExpectedAt(grid, row, column, options);
+        pen = PenOfAttribute(expected.colours->attribute, options);
       }
       auto where = [&] {
         return ::testing::AssertionFailure() << "row " << row << " column " << column << ": ";
       };
-      if (shown != expected) {
-        return where() << "shows U+" << std::hex << uint32_t(shown) << " not U+"
-                       << uint32_t(expected);
+      if (shown != expected.chars) {
+        return where() << "shows U+" << std::hex << uint32_t(shown[0]) << " not U+"
+                       << uint32_t(expected.chars[0]) << " (" << shown.size() << " and "
+                       << expected.chars.size() << " code points)";
       }
       if (!inside) continue;
-      if (cell.width != 1) return where() << "width " << int(cell.width);
+      // A wide character's second column has no colours of its own.
+      if (shown[0] == char32_t(-1)) continue;
+      if (cell.width != expected.width) return where() << "width " << int(cell.width);
       if (bool(cell.attrs.bold) != pen.bold || bool(cell.attrs.blink) != pen.blink) {
         return where() << "bold/blink " << cell.attrs.bold << cell.attrs.blink;
       }
@@ -192,6 +272,52 @@ TEST_P(RendererVterm, ManyFramesOfRandomChangesStayTrue) {
         grid.At(row, c) = {static_cast<uint8_t>(pick(256)),
                            static_cast<uint8_t>(pick(4) == 0 ? pick(256) : 0x07)};
       }
+    }
+    grid.cursorVisible = pick(3) != 0;
+    grid.cursorRow = 1 + pick(25);
+    grid.cursorColumn = 1 + pick(80);
+    emulator.Feed(RenderFrame(grid, terminal, options));
+    ASSERT_TRUE(ShowsGrid(emulator, grid, options, 25, 80)) << "frame " << frame;
+  }
+}
+
+// Frames of text in any script: characters the code page lacks, wide ones
+// (whole, and halves left alone by a write over the other half), combining
+// marks, marks alone; written over each other at random.
+TEST_P(RendererVterm, FramesOfEveryScriptStayTrue) {
+  const RenderOptions options = GetParam();
+  Emulator emulator(25, 80);
+  TerminalModel terminal;
+  CellGrid grid;
+  std::mt19937 random(19);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* narrow[] = {"\u0142", "\u0436", "\u03bb", "\u20ac", "e\u0301", "\u05d0", "\u03b2"};
+  // No wide character with a combining mark: libvterm 0.1.4 spreads such a
+  // one over the cells after it, as no terminal does.
+  const char* wide[] = {"\u65e5", "\u304b", "\U0001F600", "\uAC00", "\uFF21"};
+  for (int frame = 0; frame < 80; ++frame) {
+    for (int i = pick(frame % 10 == 0 ? 200 : 10); i > 0; --i) {
+      int row = 1 + pick(25), column = 1 + pick(80);
+      auto attribute = static_cast<uint8_t>(pick(3) == 0 ? pick(256) : 0x07);
+      for (int c = column, n = 1 + pick(6); n > 0 && c <= 80; --n, ++c) {
+        Cell& cell = grid.At(row, c);
+        switch (pick(6)) {
+          case 0:
+            cell = {static_cast<uint8_t>(pick(256)), attribute, {}};
+            break;
+          case 1:
+            cell = {'?', attribute,
+                    WideChar::Of(WideChar::Kind::kNarrow, narrow[pick(std::size(narrow))])};
+            break;
+          case 2:
+            cell = {'?', attribute, WideChar::Of(WideChar::Kind::kMarks, "\u0308")};
+            break;
+          default:
+            cell = {'?', attribute, WideChar::Of(WideChar::Kind::kWide, wide[pick(std::size(wide))])};
+            if (c < 80 && pick(8) != 0) grid.At(row, ++c) = {'?', attribute, WideChar::SecondHalf()};
+        }
+      }
+      if (pick(4) == 0) grid.At(row, column) = {'?', 0x07, WideChar::SecondHalf()};
     }
     grid.cursorVisible = pick(3) != 0;
     grid.cursorRow = 1 + pick(25);
