@@ -107,8 +107,8 @@ std::string PenChange(const std::optional<Pen>& from, const Pen& to, Pen& shown,
 }
 
 // What a cell is sent as. A cell with its own character sends it (a second
-// half nothing: its first sent it; marks without a base go on a blank, which
-// the frame writes first); bytes that were not UTF-8 send their stand-in.
+// half nothing: its first sent it); bytes that were not UTF-8 send their
+// stand-in.
 std::string_view GlyphOf(const Cell& cell, const RenderOptions& options) {
   if (options.colours == ColourDepth::kMonochrome && HiddenInMonochrome(cell.attribute)) {
     return " ";
@@ -125,6 +125,14 @@ std::string_view GlyphOf(const Cell& cell, const RenderOptions& options) {
   }
   if (options.glyphs != nullptr) return (*options.glyphs)[cell.character];
   return Cp437Glyph(cell.character);
+}
+
+// The glyph as it is sent; marks without a base go on a blank.
+void AppendGlyph(const Cell& cell, const RenderOptions& options, std::string& out) {
+  std::string_view glyph = GlyphOf(cell, options);
+  if (cell.wide.kind == WideChar::Kind::kMarks && glyph.data() == cell.wide.bytes.data())
+    out += ' ';
+  out += glyph;
 }
 
 bool IsWide(const Cell& cell) { return cell.wide.kind == WideChar::Kind::kWide; }
@@ -477,10 +485,7 @@ void Frame::Put(int row, int column, const Cell& cell) {
   Pen shown;
   out_ += PenChange(terminal_.pen, PenOfAttribute(cell.attribute, options_), shown, options_);
   terminal_.pen = shown;
-  std::string_view glyph = GlyphOf(cell, options_);
-  if (cell.wide.kind == WideChar::Kind::kMarks && glyph.data() == cell.wide.bytes.data())
-    out_ += ' ';
-  out_ += glyph;
+  AppendGlyph(cell, options_, out_);
   int width = IsWide(cell) ? 2 : 1;
   if (column + width - 1 >= terminal_.columns) {
     terminal_.cursorColumn.reset();  // the terminal waits to wrap: where it stands is unsure
@@ -647,6 +652,24 @@ CellGrid GridOfScreen(const PcMemory& memory) {
   grid.cursorRow = memory.Bios(kBiosCursorRow) + 1;
   grid.cursorVisible = !memory.CursorHidden();
   return grid;
+}
+
+std::string RowAsText(const PcMemory& memory, int row, int columns, const RenderOptions& options) {
+  CellGrid grid = GridOfScreen(memory);
+  if (HasWide(grid)) grid = Paired(grid, columns, options);
+  int last = 0;
+  for (int column = 1; column <= std::min(columns, grid.columns); ++column) {
+    const Cell& cell = grid.At(row, column);
+    uint8_t c = cell.character;
+    if ((c != ' ' && c != 0x00 && c != 0xFF) || !cell.wide.Empty()) last = column;
+  }
+  std::string text;
+  RenderOptions plain = options;
+  plain.colours = ColourDepth::kSixteen;  // nothing is hidden in a line of text
+  for (int column = 1; column <= last; ++column) {
+    AppendGlyph(grid.At(row, column), plain, text);
+  }
+  return text;
 }
 
 Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options) {

@@ -137,6 +137,12 @@ void AssumeShown(const CellGrid& screen, TerminalModel& terminal);
 // screen (and puts the hint back on a small terminal).
 void ForgetOverwritten(TerminalModel& terminal, std::span<const uint8_t> written);
 
+// A row of the PC's screen as text, as the frames would show it (the
+// characters only), up to its last cell that is not blank and at most
+// `columns` cells: what is written on the terminal's normal screen, a line
+// of output among others.
+std::string RowAsText(const PcMemory& memory, int row, int columns, const RenderOptions& options);
+
 // The pen that shows a PC attribute.
 Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options);
 

@@ -105,6 +105,21 @@ std::shared_ptr<const GlyphTable> GlyphTableOfLocale() {
   return charset.empty() ? nullptr : GlyphTableOf(charset);
 }
 
+WideInLocale WideInLocaleOf(const std::string& charset) {
+  if (IsUtf8(charset)) return nullptr;
+  iconv_t opened = iconv_open(charset.c_str(), "UTF-8");
+  if (opened == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  auto converter = std::shared_ptr<void>(opened, [](void* c) { iconv_close(static_cast<iconv_t>(c)); });
+  return [converter](std::string_view utf8) {
+    return SingleByte(static_cast<iconv_t>(converter.get()), utf8);
+  };
+}
+
+WideInLocale WideInLocaleOfLocale() {
+  std::string charset = LocaleCharset();
+  return charset.empty() ? nullptr : WideInLocaleOf(charset);
+}
+
 std::shared_ptr<const GlyphTable> TypedTableOf(const std::string& charset) {
   if (IsUtf8(charset)) return nullptr;
   iconv_t converter = iconv_open("UTF-8", charset.c_str());

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tavik {
 
@@ -16,6 +18,13 @@ using GlyphTable = std::array<std::string, 256>;
 std::shared_ptr<const GlyphTable> GlyphTableOfLocale();
 // The table for the named character set ("ISO-8859-1", "ANSI_X3.4-1968").
 std::shared_ptr<const GlyphTable> GlyphTableOf(const std::string& charset);
+
+// A character from a UTF-8 file (its UTF-8) as a single byte of the
+// locale's character set, or empty where the set lacks it; null when the
+// locale is UTF-8.
+using WideInLocale = std::function<std::string(std::string_view)>;
+WideInLocale WideInLocaleOfLocale();
+WideInLocale WideInLocaleOf(const std::string& charset);
 
 // What each byte typed under the locale's character set is in UTF-8, for the
 // key decoder; null when the locale is UTF-8 or its character set is not one

@@ -318,18 +318,7 @@ void Terminal::State::Present() {
 
 // A screen row as a line of text, without its trailing blanks.
 std::string Terminal::State::TextOfRow(int row) const {
-  std::string text;
-  int last = 0;
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    uint8_t c = memory.CharacterAt(row, column);
-    if (c != ' ' && c != 0x00 && c != 0xFF) last = column;
-  }
-  last = std::min(last, model.columns);
-  for (int column = 1; column <= last; ++column) {
-    uint8_t c = memory.CharacterAt(row, column);
-    text += renderOptions.glyphs ? (*renderOptions.glyphs)[c] : std::string(Cp437Glyph(c));
-  }
-  return text;
+  return RowAsText(memory, row, model.columns, renderOptions);
 }
 
 // On the normal screen after a child: the rows the program has written since
@@ -527,6 +516,7 @@ Terminal::Terminal(PcMemory& memory, const TerminalOptions& options)
   s.renderOptions.foregroundCodes = options.capabilities.foreground;
   s.renderOptions.backgroundCodes = options.capabilities.background;
   s.renderOptions.glyphs = options.glyphs.get();
+  s.renderOptions.wideInLocale = options.wideInLocale;
   s.renderOptions.eraseInBackground = options.capabilities.erasesInBackground;
   s.renderOptions.scrollRegions = options.capabilities.scrollsRegions;
 }
@@ -562,6 +552,7 @@ TerminalOptions Terminal::OptionsFromEnvironment() {
     if (value == "16") options.colours = 16;
   }
   options.glyphs = GlyphTableOfLocale();
+  options.wideInLocale = WideInLocaleOfLocale();
   options.typed = TypedTableOfLocale();
   return options;
 }
@@ -646,22 +637,9 @@ void Terminal::SetAlternateScreen(bool alternate) {
 
 // A program that ends before its screen was ever shown (a refusal at start)
 // has its screen's text written out instead, row by row.
-static void WriteScreenText(const PcMemory& memory, const std::array<std::string, 256>* glyphs,
-                            int fd) {
+static void WriteScreenText(const PcMemory& memory, const RenderOptions& options, int fd) {
   std::vector<std::string> rows;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    std::string text;
-    int last = 0;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      uint8_t c = memory.CharacterAt(row, column);
-      if (c != ' ' && c != 0x00 && c != 0xFF) last = column;
-    }
-    for (int column = 1; column <= last; ++column) {
-      uint8_t c = memory.CharacterAt(row, column);
-      text += glyphs ? (*glyphs)[c] : std::string(Cp437Glyph(c));
-    }
-    rows.push_back(std::move(text));
-  }
+  for (int row = 1; row <= kScreenRows; ++row) rows.push_back(RowAsText(memory, row, kScreenColumns, options));
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   std::size_t first = 0;
   while (first < rows.size() && rows[first].empty()) ++first;
@@ -700,7 +678,7 @@ void Terminal::Restore(int unshownScreenFd) {
       tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
     } else {
       tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
-      WriteScreenText(s.memory, s.renderOptions.glyphs, unshownScreenFd);
+      WriteScreenText(s.memory, s.renderOptions, unshownScreenFd);
     }
   }
   g_signals.rawActive = 0;
