@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/pc_memory.h"
+#include "platform/text_encoding.h"
 
 namespace tavik {
 namespace {
@@ -315,6 +316,14 @@ std::size_t KeyDecoder::ParseCharacter(bool atEnd, bool& needMore) {
     auto byte = Cp437FromCodePoint(codePoint);
     if (byte && *byte >= 0x20) {
       EmitCharacter(*byte);
+    } else if (anyCharacter_) {
+      PcKey key;
+      key.character = kStandIn;
+      key.wide = WideChar::Of(ColumnsOf(codePoint) == 2   ? WideChar::Kind::kWide
+                              : ColumnsOf(codePoint) == 0 ? WideChar::Kind::kMarks
+                                                          : WideChar::Kind::kNarrow,
+                              std::string_view(held_).substr(0, length));
+      Emit(key);
     } else {
       ++refused_;
     }

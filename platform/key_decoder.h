@@ -11,12 +11,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/wide_char.h"
+
 namespace tavik {
 
 struct PcKey {
   uint8_t character = 0;   // 0 for an extended key
   uint8_t scanCode = 0;    // the extended key's scan code
   uint8_t shiftState = 0;  // kShiftLeft, kShiftCtrl, kShiftAlt of pc_memory.h
+  // A character code page 437 lacks, typed while any is taken (`character`
+  // is then the stand-in).
+  WideChar wide{};
   bool operator==(const PcKey&) const = default;
 };
 
@@ -46,6 +51,8 @@ class KeyDecoder {
   uint8_t ShiftState() const { return shiftState_; }
   // Typed characters that code page 437 cannot show (or that only show, as
   // its glyphs of the control codes), since the last call; each is dropped.
+  // While on, such a character is a key: the stand-in with the character.
+  void TakeAnyCharacter(bool on) { anyCharacter_ = on; }
   uint32_t TakeRefusedCharacters() {
     uint32_t refused = refused_;
     refused_ = 0;
@@ -70,6 +77,7 @@ class KeyDecoder {
   bool altPrefix_ = false;
   uint8_t shiftState_ = 0;
   uint32_t refused_ = 0;
+  bool anyCharacter_ = false;
 };
 
 }  // namespace tavik

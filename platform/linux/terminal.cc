@@ -168,6 +168,8 @@ struct Terminal::State {
   Viewport viewport;
   KeyDecoder decoder;
   std::deque<uint8_t> keys;  // PC key bytes ready to be read
+  std::deque<WideChar> keysWide;  // beside each, the character a stand-in stands for
+  WideChar lastWide;              // of the key read last
   std::function<void(int)> hangupHandler;
   std::string refusal;
 
@@ -424,7 +426,11 @@ void Terminal::State::ServeSignals() {
 void Terminal::State::CollectKeys() {
   while (auto key = decoder.NextKey()) {
     keys.push_back(key->character);
-    if (key->character == 0) keys.push_back(key->scanCode);
+    keysWide.push_back(key->wide);
+    if (key->character == 0) {
+      keys.push_back(key->scanCode);
+      keysWide.emplace_back();
+    }
   }
   memory.SetBios(kBiosShiftState, decoder.ShiftState());
   // A typed character the screen has no glyph for is refused with the bell, at once.
@@ -742,8 +748,13 @@ uint8_t Terminal::ReadKey() {
   }
   uint8_t key = s.keys.front();
   s.keys.pop_front();
+  s.lastWide = s.keysWide.empty() ? WideChar{} : s.keysWide.front();
+  if (!s.keysWide.empty()) s.keysWide.pop_front();
   return key;
 }
+
+void Terminal::TakeAnyCharacter(bool on) { state_->decoder.TakeAnyCharacter(on); }
+WideChar Terminal::TypedWide() const { return state_->lastWide; }
 
 bool Terminal::WaitForKey(int milliseconds) {
   State& s = *state_;

@@ -92,6 +92,8 @@ class Terminal : public Keyboard, public TerminalHandoff {
   bool KeyPressed() override;
   uint8_t ReadKey() override;
   bool WaitForKey(int milliseconds) override;
+  void TakeAnyCharacter(bool on) override;
+  WideChar TypedWide() const override;
 
   // TerminalHandoff
   void Suspend() override;

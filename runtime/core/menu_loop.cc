@@ -232,7 +232,7 @@ Step StartMenu(RuntimeState& state, Platform& platform) {
 void RunMenus(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
   state.savedCursor = screen.SaveCursor();
-  screen.SaveRectangle(1, 1, 80, 25, state.screenSave);
+  screen.SaveRectangle(1, 1, 80, 25, state.screenSave, state.screenSaveWide);
   while (state.hasPassword && !AskPassword(state, platform)) {
   }
   screen.HideCursor();
@@ -263,7 +263,7 @@ void RunMenus(RuntimeState& state, Platform& platform) {
   UseMenuWindow(state, platform);
   ChangeToDirectoryOrEnd(platform, state.callerDirectory, "RunMenus");
   state.keyCode = 0;
-  screen.RestoreRectangle(1, 1, 80, 25, state.screenSave);
+  screen.RestoreRectangle(1, 1, 80, 25, state.screenSave, state.screenSaveWide);
   screen.RestoreCursor(state.savedCursor);
 }
 

@@ -117,6 +117,7 @@ struct RuntimeState {
 
   // The screen as it was when the activation began.
   std::array<uint8_t, 4000> screenSave{};
+  std::array<WideChar, 2000> screenSaveWide{};  // what its cells hold beside their bytes
   CursorState savedCursor;
   // What the last prompt wrote past the window's last column (a prompt longer
   // than the window is written whole): its first screen cell, 0-based (-1:
@@ -136,8 +137,13 @@ struct RuntimeState {
   int64_t viewedFileSize = 0;
   // Found when the file was first opened; paging back opens it again.
   std::optional<TextEncoding> viewedEncoding;
+  // The word as typed and upper-cased, in columns, and beside each column the
+  // character it stands for where the code page lacks it (none: no column
+  // needs one).
   Text<20> searchWord;
   Text<20> searchKey;
+  std::array<WideChar, 20> searchWide{};
+  bool searchHasWide = false;
 
   // Passwords and access level.
   // The answer, cut to 12 characters or to the longest password of the file.

@@ -79,7 +79,7 @@ void ShowFaultInPopup(RuntimeState& state, Platform& platform) {
   ShowPrompt(state, platform, state.popupFault);
   platform.keyboard.ReadKey();
   platform.screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
-  platform.screen.RestoreRectangle(1, 1, 80, 25, state.screenSave);
+  platform.screen.RestoreRectangle(1, 1, 80, 25, state.screenSave, state.screenSaveWide);
   platform.screen.RestoreCursor(state.savedCursor);
 }
 

@@ -28,6 +28,11 @@ std::string_view NextLine(RuntimeState& state, std::size_t cut = kMaxLineLength)
   state.lineIndex.Note(reader.NextLine(), reader.Offset());
   return reader.ReadLineView(cut);
 }
+// The next line written at the cursor, with the characters beside its bytes.
+void WriteNextLine(RuntimeState& state, Platform& platform) {
+  std::string_view line = NextLine(state);
+  platform.screen.Write(line, state.textFile.reader.LineWide());
+}
 bool MoreLines(RuntimeState& state) {
   return state.textFile.open && !state.textFile.reader.AtEnd();
 }
@@ -94,7 +99,7 @@ void ShowPage(RuntimeState& state, Platform& platform, int top) {
     if (row > 1) screen.WriteLine();
     int line = top + row - 1;
     if (line < 1 || !MoreLines(state)) continue;
-    screen.Write(NextLine(state));
+    WriteNextLine(state, platform);
     state.lastLine = line;
   }
   screen.GotoXY(WindowWidth(state), height);
@@ -111,11 +116,11 @@ void LineDown(RuntimeState& state, Platform& platform) {
     // The file has grown under a short last page: the line goes on the first
     // blank row, under the last one shown.
     screen.GotoXY(1, state.lastLine - state.topLine + 2);
-    screen.Write(NextLine(state));
+    WriteNextLine(state, platform);
     screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
   } else {
     screen.WriteLine();
-    screen.Write(NextLine(state));
+    WriteNextLine(state, platform);
     ++state.topLine;
   }
   ++state.lastLine;
@@ -130,7 +135,7 @@ void LineUp(RuntimeState& state, Platform& platform) {
   --state.topLine;
   Reopen(state, platform);
   GoToLine(state, state.topLine);
-  screen.Write(NextLine(state));
+  WriteNextLine(state, platform);
   if (fullPage) --state.lastLine;
   GoToLine(state, state.lastLine + 1);
   screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
@@ -149,7 +154,7 @@ void PageDown(RuntimeState& state, Platform& platform) {
   state.topLine = from + 1;
   while (MoreLines(state) && state.lastLine < from + TextAreaHeight(state)) {
     if (state.lastLine > from) screen.WriteLine();
-    screen.Write(NextLine(state));
+    WriteNextLine(state, platform);
     ++state.lastLine;
   }
 }
@@ -174,7 +179,7 @@ bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
   int n = 1;
   while (MoreLines(state) && n < TextAreaHeight(state) + 1) {
     if (n > 1) platform.screen.WriteLine();
-    platform.screen.Write(NextLine(state));
+    WriteNextLine(state, platform);
     ++n;
   }
   state.topLine = 1;
@@ -191,13 +196,18 @@ bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
 // wrote past the window's right edge, which the scrolling leaves where it is.
 class SearchTrail {
  public:
-  void Add(std::string_view line, int width) {
+  void Add(std::string_view line, std::span<const WideChar> wide, int width) {
     Slot& slot = slots_[static_cast<std::size_t>(count_ % kScreenRows)];
     slot.length = line.size();
     std::copy(line.begin(), line.end(), slot.bytes.begin());
+    slot.hasWide = !wide.empty();
+    std::copy(wide.begin(), wide.end(), slot.wide.begin());
     if (static_cast<int>(line.size()) > width) {
       std::string_view past = line.substr(static_cast<std::size_t>(width));
       std::copy(past.begin(), past.end(), overflow_.begin());
+      std::fill(overflowWide_.begin(), overflowWide_.end(), WideChar{});
+      if (!wide.empty())
+        std::copy(wide.begin() + width, wide.end(), overflowWide_.begin());
       overflowLength_ = std::max(overflowLength_, past.size());
     }
     ++count_;
@@ -213,14 +223,15 @@ class SearchTrail {
     ShowPrompt(state, platform, " Looking for \"" + state.searchKey.Str() + "\"...");
     if (overflowLength_ > 0) {
       screen.WriteDirect(state.windowBottom - 1, state.windowRight + 1,
-                         std::string_view(overflow_.data(), overflowLength_), attribute);
+                         std::string_view(overflow_.data(), overflowLength_),
+                         std::span(overflowWide_.data(), overflowLength_), attribute);
     }
     const int height = TextAreaHeight(state);
     if (count_ < height) {
       for (int i = 0; i < count_; ++i) {
         screen.GotoXY(1, 1);
         screen.DeleteRow();
-        screen.WriteDirect(state.windowBottom - 1, state.windowLeft, Line(i), attribute);
+        screen.WriteDirect(state.windowBottom - 1, state.windowLeft, Line(i), Wide(i), attribute);
       }
     } else {
       // Every row has scrolled away: each shows a line read since, on the
@@ -229,32 +240,44 @@ class SearchTrail {
       screen.ClearWindow();
       const auto width = static_cast<std::size_t>(WindowWidth(state));
       for (int row = 1; row <= height; ++row) {
-        screen.WriteDirect(state.windowTop + row - 1, state.windowLeft,
-                           Line(count_ - height + row - 1).substr(0, width), attribute);
+        int i = count_ - height + row - 1;
+        std::string_view line = Line(i).substr(0, width);
+        screen.WriteDirect(state.windowTop + row - 1, state.windowLeft, line,
+                           Wide(i).subspan(0, Wide(i).empty() ? 0 : line.size()), attribute);
       }
     }
     lastDrawn_ = Line(count_ - 1);
+    lastDrawnWide_ = Wide(count_ - 1);
     count_ = 0;
     overflowLength_ = 0;
   }
   // The line drawn last on the bottom row.
   std::string_view LastDrawn() const { return lastDrawn_; }
+  std::span<const WideChar> LastDrawnWide() const { return lastDrawnWide_; }
 
  private:
   struct Slot {
     std::array<char, kMaxLineLength> bytes{};
     std::size_t length = 0;
+    std::array<WideChar, kMaxLineLength> wide{};
+    bool hasWide = false;
   };
   std::string_view Line(int i) const {
     const Slot& slot = slots_[static_cast<std::size_t>(i % kScreenRows)];
     return std::string_view(slot.bytes.data(), slot.length);
   }
+  std::span<const WideChar> Wide(int i) const {
+    const Slot& slot = slots_[static_cast<std::size_t>(i % kScreenRows)];
+    return slot.hasWide ? std::span(slot.wide.data(), slot.length) : std::span<const WideChar>();
+  }
 
   std::array<Slot, kScreenRows> slots_{};
   int count_ = 0;  // lines read since the last drawing
   std::array<char, kMaxLineLength> overflow_{};
+  std::array<WideChar, kMaxLineLength> overflowWide_{};
   std::size_t overflowLength_ = 0;
   std::string_view lastDrawn_;
+  std::span<const WideChar> lastDrawnWide_;
 };
 
 // Where the upper-cased key first lies in the line, ignoring case; npos when
@@ -271,6 +294,25 @@ std::size_t FindCaseBlind(std::string_view line, std::string_view key) {
     if (j == key.size()) return i;
   }
   return std::string_view::npos;
+}
+
+std::span<const WideChar> SearchWide(const RuntimeState& state) {
+  if (!state.searchHasWide) return {};
+  return std::span(state.searchWide.data(), state.searchWord.Length());
+}
+
+// The typed word laid out in columns as a file's text is, so that a wide
+// character or a combining mark typed matches the same in a line.
+void TakeSearchWord(RuntimeState& state, std::string_view typed, std::span<const WideChar> wide) {
+  std::string utf8;
+  AppendUtf8OfColumns(typed, wide, utf8);
+  ColumnText columns;
+  AppendColumnsOfUtf8(utf8, state.searchWord.kCapacity, columns);
+  state.searchWord = Text<20>::Cut(columns.bytes);
+  state.searchKey = Text<20>::Cut(UpperCaseText(state.searchWord));
+  state.searchHasWide = !columns.wide.empty();
+  state.searchWide.fill(WideChar{});
+  std::copy(columns.wide.begin(), columns.wide.end(), state.searchWide.begin());
 }
 
 // Lines read between two looks for a key; a key typed meanwhile waits this long.
@@ -294,10 +336,13 @@ void SearchOn(RuntimeState& state, Platform& platform) {
     }
     if (!MoreLines(state)) break;
     std::string_view line = NextLine(state);
-    trail.Add(line, WindowWidth(state));
+    std::span<const WideChar> wide = state.textFile.reader.LineWide();
+    trail.Add(line, wide, WindowWidth(state));
     ++state.lastLine;
     ++state.topLine;
-    found = FindCaseBlind(line, key);
+    found = state.searchHasWide || !wide.empty()
+                ? FindColumns(line, wide, key, SearchWide(state))
+                : FindCaseBlind(line, key);
     if (found != std::string_view::npos) break;
   }
   trail.Draw(state, platform);
@@ -306,9 +351,11 @@ void SearchOn(RuntimeState& state, Platform& platform) {
   // written: in a narrow window it may lie on or past the right edge, where
   // writing at the cursor would wrap and scroll the text area.
   UseReverseColours(state, platform);
+  std::size_t length = state.searchWord.Length();
+  std::span<const WideChar> wide = trail.LastDrawnWide();
   screen.WriteDirect(state.windowBottom - 1, state.windowLeft + static_cast<int>(found),
-                     trail.LastDrawn().substr(found, state.searchWord.Length()),
-                     screen.Attribute());
+                     trail.LastDrawn().substr(found, length),
+                     wide.empty() ? wide : wide.subspan(found, length), screen.Attribute());
   UseMenuColours(state, platform);
   screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
 }
@@ -394,9 +441,12 @@ void FindWord(RuntimeState& state, Platform& platform) {
     UseMenuWindow(state, platform);
     screen.NormalCursor();
     ShowPrompt(state, platform, " Word to find: ");
-    // only a word's first 20 characters are looked for
-    state.searchWord = Text<20>::Cut(InputLine(state, platform));
-    state.searchKey = Text<20>::Cut(UpperCaseText(state.searchWord));
+    // Only a word's first 20 columns are looked for; it may be in any script.
+    platform.keyboard.TakeAnyCharacter(true);
+    std::vector<WideChar> typedWide;
+    std::string typed = InputLine(state, platform, typedWide);
+    platform.keyboard.TakeAnyCharacter(false);
+    TakeSearchWord(state, typed, typedWide);
     screen.HideCursor();
     UseTextArea(state, platform);
   }

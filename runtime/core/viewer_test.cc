@@ -124,6 +124,70 @@ TEST_F(ViewerTest, AUtf8FileShowsItsGlyphsOnEveryPage) {
   }
 }
 
+// A help screen in Polish, Russian, Greek and Japanese shows as written on
+// every page, scrolled or paged; a wide character takes two columns and a
+// combining mark none, so what follows stands where the terminal puts it.
+// A word typed in any script at Ctrl-F is found and marked in place.
+TEST_F(ViewerTest, HelpScreensInAnyScript) {
+  const std::vector<std::string> lines = {
+      "Zażółć gęślą jaźń — łódź, ręka",
+      "Съешь же ещё этих мягких французских булок",
+      "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία",
+      "日本語のテキスト: か\u3099 が ぱ — 終わり",
+      "e\u0301 combining, then 中 and 😀 emoji|",
+  };
+  std::string text;
+  for (int n = 0; n < 40; ++n) text += lines[static_cast<std::size_t>(n) % lines.size()] + "\r\n";
+  pc.WriteFile("WORLD.HLP", text);
+  auto shownLine = [&](int row) { return ShownRow(pc.memory, row); };
+  for (std::vector<int> keys : {std::vector<int>{},
+                                {kX + scan::kPageDown, kX + scan::kPageUp},
+                                {kX + scan::kDown, kX + scan::kUp},
+                                {kX + scan::kPageDown, kX + scan::kHome}}) {
+    View("WORLD.HLP", keys);
+    for (int row = 1; row <= 24; ++row)
+      EXPECT_EQ(shownLine(row), lines[static_cast<std::size_t>(row - 1) % lines.size()])
+          << row << " after " << keys.size() << " keys";
+  }
+  // In columns: the bar after two wide characters and a mark stands where a
+  // terminal shows it (1 + 1 + ... counted by the terminal's widths).
+  EXPECT_EQ(Row(5).size(), 34u);
+  EXPECT_EQ(Row(5).back(), '|');
+  View("WORLD.HLP", {kX + scan::kPageDown});
+  EXPECT_EQ(shownLine(1), lines[24 % lines.size()]);
+  EXPECT_EQ(shownLine(16), lines[39 % lines.size()]);
+
+  // Found by a word typed in UTF-8, marked in place in the reverse colours.
+  struct Find {
+    std::string word;
+    std::string line;
+    int column;  // where the match starts on the screen
+    int columns;
+  } finds[] = {
+      {"łódź", lines[0], 21, 4},
+      {"мягких", lines[1], 19, 6},
+      {"ψυχοφθόρα", lines[2], 15, 9},
+      {"終わり", lines[3], 30, 6},
+      {"😀", lines[4], 26, 2},
+  };
+  for (const Find& f : finds) {
+    state.searchWord.Clear();
+    pc.keyboard.Key(kKeyFind).TypeUtf8(f.word).Key('\r');
+    View("WORLD.HLP", {});
+    EXPECT_EQ(shownLine(24), f.line) << f.word;
+    std::string attributes = AttributeRow(pc.memory, 24);
+    std::string marked;
+    for (int c = 0; c < f.columns; ++c) marked += "38";
+    EXPECT_EQ(attributes.substr(static_cast<std::size_t>(f.column - 1) * 2, marked.size()), marked)
+        << f.word;
+    EXPECT_EQ(attributes.substr(static_cast<std::size_t>(f.column - 2) * 2, 2), "83") << f.word;
+  }
+  // A typed ? is no stand-in: it finds no Polish letter.
+  state.searchWord.Clear();
+  View("WORLD.HLP", {kKeyFind, '?', '\r'});
+  EXPECT_EQ(state.lastLine, 40);
+}
+
 // Up and PgUp always show the lines just before the top line shown, also
 // from a last page shorter than the text area.
 TEST_F(ViewerTest, BackFromAShortLastPageShowsTheLinesBeforeIt) {

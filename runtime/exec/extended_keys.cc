@@ -60,7 +60,7 @@ void LeaveCommand(RuntimeState& state, Platform& platform) {
                     TryUnload(*state.resident, *state.machine);
     if (mayLeave) {
       if (state.userLog) LogUsage(state, platform, "EXIT");
-      platform.screen.RestoreRectangle(1, 1, 80, 25, state.screenSave);
+      platform.screen.RestoreRectangle(1, 1, 80, 25, state.screenSave, state.screenSaveWide);
       platform.screen.RestoreCursor(state.savedCursor);
       platform.process.Exit(0);
     }
