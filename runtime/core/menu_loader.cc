@@ -38,14 +38,33 @@ void ReadSetting(RuntimeState& state, std::string_view line) {
   if (StartsWithKeyword(upper, "BOTTOM=")) state.windowBottom = LowByte(Columns(line, 8, 2));
 }
 
-void ReadItemLine(RuntimeState& state, MenuItem& slot, std::string_view line) {
+// Columns of a line that name a file or a keyword. Where the line holds
+// characters the code page lacks, the name is kept in UTF-8, as the file
+// system and the words on the screen have it (only a-z upper-cased); cut to
+// what a slot holds, never inside a character.
+std::string NameColumns(std::string_view line, std::span<const WideChar> wide, std::size_t first,
+                        std::size_t count, std::size_t most) {
+  std::string_view columns = Columns(line, first, count);
+  if (wide.empty()) return UpperCaseText(columns);
+  std::string utf8;
+  AppendUtf8OfColumns(columns, wide.subspan(first - 1, columns.size()), utf8);
+  std::string upper = tavik::UpperCaseText(utf8, utf8.size());
+  std::size_t keep = std::min(upper.size(), most);
+  while (keep < upper.size() && keep > 0 && (static_cast<uint8_t>(upper[keep]) & 0xC0) == 0x80)
+    --keep;
+  return upper.substr(0, keep);
+}
+
+void ReadItemLine(RuntimeState& state, MenuItem& slot, std::string_view line,
+                  std::span<const WideChar> wide) {
   if (line.size() <= 2 || line[0] == '{') return;
   if (line[0] == '=') {
-    slot.text = ItemText::Cut("^" + UpperCaseText(Columns(line, 2, 8)));
+    slot.text = ItemText::Cut("^" + NameColumns(line, wide, 2, 8, kMaxItemText - 1));
     state.hasContextKeywords = true;
   } else if (line[1] == '=') {
     slot.key = UpperCase(static_cast<uint8_t>(line[0]));
-    slot.text = ItemText::Cut(UpperCaseText(Columns(line, 3, 30)));
+    slot.text = ItemText::Cut(wide.empty() ? UpperCaseText(Columns(line, 3, 30))
+                                           : NameColumns(line, wide, 3, 30, kMaxItemText));
   } else if (line[1] == '>') {
     slot.key = UpperCase(static_cast<uint8_t>(line[0]));
     // the mark takes the place of the text's last character
@@ -71,8 +90,8 @@ void LoadMenuItems(RuntimeState& state, Platform& platform, TextReader& reader) 
   state.hasPassword = false;
   for (MenuItem& slot : state.items) slot = MenuItem{};
   for (int k = 0; k < kMaxItems && !reader.AtEnd(); ++k) {
-    std::string line = reader.ReadLine(kMaxLineLength);
-    ReadItemLine(state, state.items[static_cast<std::size_t>(k)], line);
+    std::string_view line = reader.ReadLineView(kMaxLineLength);
+    ReadItemLine(state, state.items[static_cast<std::size_t>(k)], line, reader.LineWide());
   }
   // Foregrounds above 7 lose 7, not 8: the prompt line keeps a visible contrast.
   int f = state.foreground;

@@ -22,6 +22,12 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// A name as the log and the prompt line show it, in code page 437: a name
+// kept in UTF-8 (a help screen named in another script) with its stand-ins.
+std::string PcName(std::string_view name) {
+  return DetectEncoding(name) == TextEncoding::kCp437 ? std::string(name) : Cp437FromUtf8(name);
+}
+
 // Every line is read through here, so that the index learns where it starts.
 std::string_view NextLine(RuntimeState& state, std::size_t cut = kMaxLineLength) {
   TextReader& reader = state.textFile.reader;
@@ -162,7 +168,7 @@ void PageDown(RuntimeState& state, Platform& platform) {
 // Opens and shows the first page; false when the file cannot be opened.
 // Another file than the one shown starts with an empty index.
 bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
-  if (state.userLog) LogUsage(state, platform, "READ: " + state.selectedText.Str());
+  if (state.userLog) LogUsage(state, platform, "READ: " + PcName(state.selectedText));
   if (!sameFile) {
     state.lineIndex.Clear();
     state.viewedFileSize = 0;
@@ -425,7 +431,7 @@ void ViewFile(RuntimeState& state, Platform& platform) {
   }
   if (!open) {
     platform.screen.WriteChar(7);
-    ShowPrompt(state, platform, UpperCaseText(state.selectedText) + " file missing...");
+    ShowPrompt(state, platform, UpperCaseText(PcName(state.selectedText)) + " file missing...");
     platform.clock.Delay(3000);
   }
   state.redrawMenu = true;
