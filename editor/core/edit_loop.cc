@@ -382,7 +382,10 @@ void EndTurn(EditorState& state, Platform& platform) {
   }
   PlaceCursor(state, platform);
   std::size_t length = state.editLine.Length();
-  if (length > 0 && state.editLine.Last() < 33 && static_cast<int>(length) > state.column) {
+  // A column holding its own character (a bullet of a UTF-8 file, whose code
+  // page byte is a control code) is text, not a control character.
+  if (length > 0 && state.editLine.Last() < 33 && state.editLine.WideAt(length - 1).Empty() &&
+      static_cast<int>(length) > state.column) {
     state.editLine.RemoveLast();
     TextScreen& screen = platform.screen;
     int column = state.fieldOrigin + static_cast<int>(length);

@@ -89,6 +89,47 @@ TEST_F(FileEncodingTest, FilesComeBackByteForByte) {
   }
 }
 
+// The round trip of files in both encodings: loaded and saved without an
+// edit, a file in the form a save writes comes back byte for byte; with an
+// edit of its first line (an x typed at its start), every other line comes
+// back as it was, and the edited one keeps its characters.
+TEST_F(FileEncodingTest, RoundTripTable) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string edited;  // after x is typed at the start of line 1
+  } cases[] = {
+      {"code page 437 art", "\xC9\xCD\xBB Caf\x82\r\n\xBA \xE1 \xBA\r\n",
+       "x\xC9\xCD\xBB Caf\x82\r\n\xBA \xE1 \xBA\r\n"},
+      {"UTF-8 box drawing", "\u2554\u2550\u2557 Men\u00fc\n", "x\u2554\u2550\u2557 Men\u00fc\n"},
+      {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "Caf\u00e9\r\n\u20ac\r\n",
+       "\xEF\xBB\xBF" "xCaf\u00e9\r\n\u20ac\r\n"},
+      {"Polish", "Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105\n\u0142\u00f3d\u017a\n",
+       "xZa\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105\n\u0142\u00f3d\u017a\n"},
+      {"Russian", "\u041f\u0440\u0438\u0432\u0435\u0442\n", "x\u041f\u0440\u0438\u0432\u0435\u0442\n"},
+      {"Greek with look-alikes of the code page", "\u03b1\u03b2\u03bc \u2126\n",
+       "x\u03b1\u03b2\u03bc \u2126\n"},
+      {"Japanese, wide and combining", "\u65e5\u672c \u304b\u3099\n\u30c6\u30ad\u30b9\u30c8\n",
+       "x\u65e5\u672c \u304b\u3099\n\u30c6\u30ad\u30b9\u30c8\n"},
+      {"emoji and control glyphs", "\U0001F600 \u263a \u2022\n", "x\U0001F600 \u263a \u2022\n"},
+      {"lines that show alike", "?\n\u20ac\npa?\npa\u04b7\n", "x?\n\u20ac\npa?\npa\u04b7\n"},
+      {"bytes that are not UTF-8 in a UTF-8 file", "\u00e9 \xFF\xC3 \u00e9\n\u20ac\n",
+       "x\u00e9 \xFF\xC3 \u00e9\n\u20ac\n"},
+      {"more marks than a column holds, on another line", "plain\na\u0301\u0302\u0303\u0304\u0305\u0306\u0307\n",
+       "xplain\na\u0301\u0302\u0303\u0304\u0305\u0306\u0307\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Load("TRIP.TXT", c.file), LoadOutcome::kReady);
+    Save();
+    EXPECT_EQ(test.ReadFile("TRIP.TXT"), c.file);
+    ASSERT_EQ(Load("TRIP.TXT", c.file), LoadOutcome::kReady);
+    state.insertMode = true;
+    EditAndSave({'x'});
+    EXPECT_EQ(test.ReadFile("TRIP.TXT"), c.edited);
+  }
+}
+
 // A line is 79 characters, not 79 bytes: a UTF-8 line of 79 box-drawing
 // characters (237 bytes) is neither long nor cut.
 TEST_F(FileEncodingTest, LimitsCountCharacters) {
