@@ -353,6 +353,13 @@ DecodeResult AppendColumnsOfUtf8(std::string_view text, std::size_t columns, Col
   };
   std::size_t i = 0;
   while (i < text.size()) {
+    // Plain ASCII is its own byte, the most common case by far.
+    if (static_cast<uint8_t>(text[i]) < 0x80 && kept < columns) {
+      lastStart = i;
+      lastEnd = i + 1;
+      add(static_cast<uint8_t>(text[i++]));
+      continue;
+    }
     Decoded d = DecodeAt(text, i);
     std::string_view own = text.substr(i, d.size);
     int width = d.valid ? ColumnsOf(d.codePoint) : 1;
@@ -391,10 +398,12 @@ DecodeResult AppendColumnsOfUtf8(std::string_view text, std::size_t columns, Col
       setWide(out.bytes.size() - 1, WideChar::SecondHalf());
     } else {
       std::optional<uint8_t> byte = Cp437FromCodePoint(d.codePoint);
-      add(byte ? *byte : kStandIn);
-      std::string back;
-      AppendUtf8FromCp437(std::string_view(&out.bytes.back(), 1), back);
-      if (back != own) setWide(out.bytes.size() - 1, WideChar::Of(WideChar::Kind::kNarrow, own));
+      uint8_t b = byte ? *byte : kStandIn;
+      add(b);
+      // What the byte gives back when it is written to a UTF-8 file.
+      char32_t back = b < 0x80 ? b : b == 0xFF ? U'\u00A0' : Cp437CodePoint(b);
+      if (back != d.codePoint)
+        setWide(out.bytes.size() - 1, WideChar::Of(WideChar::Kind::kNarrow, own));
     }
     i += d.size;
   }
