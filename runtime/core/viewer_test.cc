@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "platform/testing/screen_dump.h"
+#include "platform/testing/screen_oracle.h"
+#include "platform/viewport.h"
 #include "runtime/core/prompt_line.h"
 #include "runtime/core/runtime_fixture.h"
 
@@ -124,16 +126,61 @@ TEST_F(ViewerTest, AUtf8FileShowsItsGlyphsOnEveryPage) {
   }
 }
 
+// A keyboard that sends a frame before each key is read, as the terminal
+// does, to a terminal of the given size, and has the screen oracle check
+// that it shows what the PC's screen holds.
+class FrameCheckingKeyboard : public Keyboard {
+ public:
+  FrameCheckingKeyboard(Keyboard& keys, PcMemory& memory, int columns, int rows)
+      : keys_(keys), memory_(memory), oracle_(columns, rows), columns_(columns), rows_(rows) {
+    terminal_.columns = columns;
+    terminal_.rows = rows;
+  }
+  bool KeyPressed() override { return keys_.KeyPressed(); }
+  uint8_t ReadKey() override {
+    CheckFrame();
+    return keys_.ReadKey();
+  }
+  bool WaitForKey(int milliseconds) override { return keys_.WaitForKey(milliseconds); }
+  void TakeAnyCharacter(bool on) override { keys_.TakeAnyCharacter(on); }
+  WideChar TypedWide() const override { return keys_.TypedWide(); }
+
+  void CheckFrame() {
+    CellGrid screen = GridOfScreen(memory_);
+    FollowCursor(viewport_, screen, columns_, rows_);
+    CellGrid view = ViewOf(screen, viewport_);
+    oracle_.Feed(RenderFrame(view, terminal_, RenderOptions{}));
+    std::string diff = DiffScreens(oracle_.Screen(), IntendedScreen(view, {}, columns_, rows_));
+    ++frames_;
+    if (!diff.empty() && failures_.empty())
+      failures_ = "frame " + std::to_string(frames_) + ":\n" + diff;
+  }
+  const std::string& Failures() const { return failures_; }
+  int Frames() const { return frames_; }
+
+ private:
+  Keyboard& keys_;
+  PcMemory& memory_;
+  ScreenOracle oracle_;
+  TerminalModel terminal_;
+  Viewport viewport_;
+  int columns_, rows_;
+  int frames_ = 0;
+  std::string failures_;
+};
+
 // A help screen in Polish, Russian, Greek and Japanese shows as written on
 // every page, scrolled or paged; a wide character takes two columns and a
 // combining mark none, so what follows stands where the terminal puts it.
+// (The Japanese line's accents are macrons: libvterm, under the oracle, gives
+// the dakuten mark U+3099 two columns, as no terminal does.)
 // A word typed in any script at Ctrl-F is found and marked in place.
 TEST_F(ViewerTest, HelpScreensInAnyScript) {
   const std::vector<std::string> lines = {
       "Zażółć gęślą jaźń — łódź, ręka",
       "Съешь же ещё этих мягких французских булок",
       "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία",
-      "日本語のテキスト: か\u3099 が ぱ — 終わり",
+      "日本語のテキスト: To\u0304kyo\u0304 か が ぱ — 終わり",
       "e\u0301 combining, then 中 and 😀 emoji|",
   };
   std::string text;
@@ -167,7 +214,7 @@ TEST_F(ViewerTest, HelpScreensInAnyScript) {
       {"łódź", lines[0], 21, 4},
       {"мягких", lines[1], 19, 6},
       {"ψυχοφθόρα", lines[2], 15, 9},
-      {"終わり", lines[3], 30, 6},
+      {"終わり", lines[3], 36, 6},
       {"😀", lines[4], 26, 2},
   };
   for (const Find& f : finds) {
@@ -186,6 +233,27 @@ TEST_F(ViewerTest, HelpScreensInAnyScript) {
   state.searchWord.Clear();
   View("WORLD.HLP", {kKeyFind, '?', '\r'});
   EXPECT_EQ(state.lastLine, 40);
+
+  // Every frame, at 80 x 25 and at 80 x 24, as the oracle sees it: paging,
+  // scrolling both ways and a search with its match.
+  for (auto [columns, rows] : {std::pair{80, 25}, std::pair{80, 24}}) {
+    FrameCheckingKeyboard checked(pc.keyboard, pc.memory, columns, rows);
+    Platform framed{platform.memory,      platform.screen, checked,
+                    platform.clock,       platform.files,  platform.directories,
+                    platform.finder,      platform.interpreter, platform.process};
+    state.searchWord.Clear();
+    for (int key : {kX + scan::kPageDown, kX + scan::kDown, kX + scan::kDown, kX + scan::kUp,
+                    kX + scan::kPageUp, kX + scan::kDown})
+      pc.keyboard.Extended(static_cast<uint8_t>(key - kX));
+    pc.keyboard.Key(kKeyFind).TypeUtf8("\u7d42\u308f\u308a").Key('\r');
+    pc.keyboard.Key(kKeyFindNext);
+    state.selectedText = "WORLD.HLP";
+    UseTextArea(state, framed);
+    RunsOutOfKeys([&] { ViewFile(state, framed); });
+    checked.CheckFrame();
+    EXPECT_EQ(checked.Failures(), "") << columns << "x" << rows;
+    EXPECT_GT(checked.Frames(), 8);
+  }
 }
 
 // Up and PgUp always show the lines just before the top line shown, also
