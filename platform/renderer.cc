@@ -596,7 +596,8 @@ std::string Frame::Render(const std::optional<Scroll>& scroll) {
       bool wide = IsWide(cell);
       if (IsSecondHalf(cell)) continue;
       bool same = terminal_.cellKnown[i] && terminal_.cells[i] == cell;
-      if (wide) same = same && terminal_.cellKnown[i + 1] && terminal_.cells[i + 1] == screen_.cells[i + 1];
+      if (wide)
+        same = same && terminal_.cellKnown[i + 1] && terminal_.cells[i + 1] == screen_.cells[i + 1];
       if (same) continue;
       Put(row, column, cell);
       terminal_.cells[i] = cell;

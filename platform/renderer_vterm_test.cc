@@ -313,8 +313,10 @@ TEST_P(RendererVterm, FramesOfEveryScriptStayTrue) {
             cell = {'?', attribute, WideChar::Of(WideChar::Kind::kMarks, "\u0308")};
             break;
           default:
-            cell = {'?', attribute, WideChar::Of(WideChar::Kind::kWide, wide[pick(std::size(wide))])};
-            if (c < 80 && pick(8) != 0) grid.At(row, ++c) = {'?', attribute, WideChar::SecondHalf()};
+            cell = {'?', attribute,
+                    WideChar::Of(WideChar::Kind::kWide, wide[pick(std::size(wide))])};
+            if (c < 80 && pick(8) != 0)
+              grid.At(row, ++c) = {'?', attribute, WideChar::SecondHalf()};
         }
       }
       if (pick(4) == 0) grid.At(row, column) = {'?', 0x07, WideChar::SecondHalf()};

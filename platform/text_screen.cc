@@ -37,8 +37,7 @@ void TextScreen::SetWindow(int left, int top, int right, int bottom) {
   SetCursor(top_, left_);
 }
 
-void TextScreen::PutCell(int row, int column, uint8_t c, uint8_t attribute,
-                         const WideChar& wide) {
+void TextScreen::PutCell(int row, int column, uint8_t c, uint8_t attribute, const WideChar& wide) {
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return;
   std::size_t offset = static_cast<std::size_t>(PcMemory::CellOffset(row, column));
   memory_.video[offset] = c;

@@ -218,7 +218,9 @@ TEST_F(TextScreenTest, CellsKeepTheCharactersBesideTheirBytes) {
   ColumnText polish = columns("\u0141\u00f3d\u017a");
   screen.GotoXY(1, 1);
   screen.Write(polish.bytes, polish.Wide());
-  EXPECT_EQ(ScreenRow(memory, 1), "?\xA2" "d?");  // the bytes every rule sees
+  EXPECT_EQ(ScreenRow(memory, 1),
+            "?\xA2"
+            "d?");  // the bytes every rule sees
   EXPECT_EQ(ShownRow(memory, 1), "\u0141\u00f3d\u017a");
   // A plain write over a cell clears what it held beside its byte.
   screen.GotoXY(1, 1);

@@ -63,8 +63,8 @@ struct ColumnText {
 };
 
 struct DecodeResult {
-  bool cut = false;    // the text had more columns than were kept
-  bool exact = true;   // the columns kept give back the text's own bytes
+  bool cut = false;   // the text had more columns than were kept
+  bool exact = true;  // the columns kept give back the text's own bytes
 };
 
 // Appends UTF-8 `text` to `out` in columns, at most `columns` of them: each
@@ -79,8 +79,7 @@ DecodeResult AppendColumnsOfUtf8(std::string_view text, std::size_t columns, Col
 // Appends the UTF-8 of columns: a column's WideChar where it has one, else
 // the code page 437 glyph of its byte (as AppendUtf8FromCp437). `wide` is
 // empty or as long as `bytes`.
-void AppendUtf8OfColumns(std::string_view bytes, std::span<const WideChar> wide,
-                         std::string& out);
+void AppendUtf8OfColumns(std::string_view bytes, std::span<const WideChar> wide, std::string& out);
 
 // Where `key` first stands in `text`, both in columns, with the letters a-z
 // taken as A-Z and a column with a WideChar matching only the same one;

@@ -18,7 +18,8 @@ std::string Describe(const ColumnText& t) {
     auto byte = static_cast<uint8_t>(t.bytes[i]);
     static const char* kKinds[] = {"", "n", "w", "2", "m", "x"};
     if (!w.Empty()) {
-      out += "[" + std::string(kKinds[static_cast<int>(w.kind)]) + ":" + std::string(w.Utf8()) + "]";
+      out +=
+          "[" + std::string(kKinds[static_cast<int>(w.kind)]) + ":" + std::string(w.Utf8()) + "]";
     } else if (byte > 0x7E) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", byte);
@@ -56,11 +57,10 @@ TEST(WideChar, LaysOutUtf8InColumns) {
       {"the cut counts columns, not bytes", "\u041c\u0438\u0440", 2, "[n:\u041c][n:\u0438]", true,
        true},
       {"marks after the last column kept stay with it", "ab\u0301c", 2, "a[n:b\u0301]", true, true},
-      {"bytes that are not UTF-8 are one stand-in a run", "a\xE2\x82z", 79, "a[x:\xE2\x82]z",
-       false, true},
-      {"marks past what a column holds are dropped",
-       "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307", 79, "[n:a\u0301\u0302\u0303\u0304\u0305\u0306]",
-       false, false},
+      {"bytes that are not UTF-8 are one stand-in a run", "a\xE2\x82z", 79, "a[x:\xE2\x82]z", false,
+       true},
+      {"marks past what a column holds are dropped", "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307",
+       79, "[n:a\u0301\u0302\u0303\u0304\u0305\u0306]", false, false},
   };
   for (const Case& c : cases) {
     ColumnText t;
@@ -100,11 +100,11 @@ TEST(WideChar, FindsAKeyOnlyWhereItsCharactersStand) {
     std::size_t at;
   } cases[] = {
       {"\u20ac", 8},
-      {"CENA", 0},                        // a-z in either case
+      {"CENA", 0},                                      // a-z in either case
       {"\u0141\u00f3d\u017a", std::string_view::npos},  // only a-z are folded
       {"\u0142\u00f3d\u017a", 11},
-      {"\u672c", 18},                     // in columns: the wide one before takes two
-      {"?", std::string_view::npos},      // a typed ? is no stand-in
+      {"\u672c", 18},                 // in columns: the wide one before takes two
+      {"?", std::string_view::npos},  // a typed ? is no stand-in
   };
   for (const Case& c : cases) {
     ColumnText key = columns(c.key);

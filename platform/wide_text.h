@@ -105,7 +105,8 @@ class WideText {
   void Erase(std::size_t at, std::size_t count = std::string_view::npos) {
     if (at >= length_) return;
     origin = 0;
-    std::size_t end = (count == std::string_view::npos || count > length_ - at) ? length_ : at + count;
+    std::size_t end =
+        (count == std::string_view::npos || count > length_ - at) ? length_ : at + count;
     if (IsSecondHalf(at) && at > 0) --at;
     if (end < length_ && IsSecondHalf(end)) ++end;
     for (std::size_t i = end; i < length_; ++i) {

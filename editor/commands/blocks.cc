@@ -236,8 +236,7 @@ void WriteBlock(EditorState& state, Platform& platform) {
     // The block is written as the text's own file is, in its encoding and line ends.
     LineWriter writer(state);
     std::string text(writer.Start());
-    for (int i = state.blockBegin; i <= state.blockEnd; ++i)
-      writer.Append(LineAt(state, i), text);
+    for (int i = state.blockBegin; i <= state.blockEnd; ++i) writer.Append(LineAt(state, i), text);
     if ((error = files.Write(handle, text)) != 0)
       files.AbandonReplacement(handle);
     else

@@ -159,8 +159,7 @@ void ReflowParagraph(EditorState& state, Platform& platform) {
     if (text.text.empty() || text.text.back() != ' ') text.Append(' ');
     text.Append(LineAt(state, i));
   }
-  std::vector<Line> refilled =
-      Refill(text, static_cast<std::size_t>(state.rightMargin), e - c + 1);
+  std::vector<Line> refilled = Refill(text, static_cast<std::size_t>(state.rightMargin), e - c + 1);
   int extra = static_cast<int>(refilled.size()) - (e - c + 1);
   if (extra > 0) {
     // The text needs more lines than the paragraph has: they are opened below

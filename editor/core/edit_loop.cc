@@ -376,8 +376,8 @@ void EndTurn(EditorState& state, Platform& platform) {
   // left or to another line it goes to the character, otherwise past it.
   if (state.editLine.IsSecondHalf(static_cast<std::size_t>(state.column))) {
     uint8_t code = state.lastKey;
-    bool back = code == key::kLeft || code == key::kWordLeft || code == key::kUp ||
-                code == key::kDown;
+    bool back =
+        code == key::kLeft || code == key::kWordLeft || code == key::kUp || code == key::kDown;
     state.column += back ? -1 : 1;
   }
   PlaceCursor(state, platform);

@@ -27,15 +27,13 @@ void OpenEchoChannel(EditorState& state, Platform& platform);
 // Writes text at the cursor showing every byte as its glyph (a tab or a bell
 // read from a file is shown, not obeyed). Never wraps or scrolls: what would
 // pass column 80 is not shown, and the cursor stops there.
-void WriteGlyphs(Platform& platform, std::string_view text,
-                 std::span<const WideChar> wide = {});
+void WriteGlyphs(Platform& platform, std::string_view text, std::span<const WideChar> wide = {});
 template <std::size_t N>
 void WriteGlyphs(Platform& platform, const WideText<N>& text) {
   WriteGlyphs(platform, text.View(), text.Wide());
 }
 // The same, then a line end (carriage return and line feed).
-void WriteGlyphLine(Platform& platform, std::string_view text,
-                    std::span<const WideChar> wide = {});
+void WriteGlyphLine(Platform& platform, std::string_view text, std::span<const WideChar> wide = {});
 template <std::size_t N>
 void WriteGlyphLine(Platform& platform, const WideText<N>& text) {
   WriteGlyphLine(platform, text.View(), text.Wide());

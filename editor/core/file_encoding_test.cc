@@ -102,11 +102,15 @@ TEST_F(FileEncodingTest, RoundTripTable) {
       {"code page 437 art", "\xC9\xCD\xBB Caf\x82\r\n\xBA \xE1 \xBA\r\n",
        "x\xC9\xCD\xBB Caf\x82\r\n\xBA \xE1 \xBA\r\n"},
       {"UTF-8 box drawing", "\u2554\u2550\u2557 Men\u00fc\n", "x\u2554\u2550\u2557 Men\u00fc\n"},
-      {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "Caf\u00e9\r\n\u20ac\r\n",
-       "\xEF\xBB\xBF" "xCaf\u00e9\r\n\u20ac\r\n"},
+      {"UTF-8 with a byte order mark",
+       "\xEF\xBB\xBF"
+       "Caf\u00e9\r\n\u20ac\r\n",
+       "\xEF\xBB\xBF"
+       "xCaf\u00e9\r\n\u20ac\r\n"},
       {"Polish", "Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105\n\u0142\u00f3d\u017a\n",
        "xZa\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105\n\u0142\u00f3d\u017a\n"},
-      {"Russian", "\u041f\u0440\u0438\u0432\u0435\u0442\n", "x\u041f\u0440\u0438\u0432\u0435\u0442\n"},
+      {"Russian", "\u041f\u0440\u0438\u0432\u0435\u0442\n",
+       "x\u041f\u0440\u0438\u0432\u0435\u0442\n"},
       {"Greek with look-alikes of the code page", "\u03b1\u03b2\u03bc \u2126\n",
        "x\u03b1\u03b2\u03bc \u2126\n"},
       {"Japanese, wide and combining", "\u65e5\u672c \u304b\u3099\n\u30c6\u30ad\u30b9\u30c8\n",
@@ -115,7 +119,8 @@ TEST_F(FileEncodingTest, RoundTripTable) {
       {"lines that show alike", "?\n\u20ac\npa?\npa\u04b7\n", "x?\n\u20ac\npa?\npa\u04b7\n"},
       {"bytes that are not UTF-8 in a UTF-8 file", "\u00e9 \xFF\xC3 \u00e9\n\u20ac\n",
        "x\u00e9 \xFF\xC3 \u00e9\n\u20ac\n"},
-      {"more marks than a column holds, on another line", "plain\na\u0301\u0302\u0303\u0304\u0305\u0306\u0307\n",
+      {"more marks than a column holds, on another line",
+       "plain\na\u0301\u0302\u0303\u0304\u0305\u0306\u0307\n",
        "xplain\na\u0301\u0302\u0303\u0304\u0305\u0306\u0307\n"},
   };
   for (const Case& c : cases) {
@@ -170,7 +175,7 @@ TEST_F(FileEncodingTest, EditsOfAUtf8FileKeepTheCharactersNotChanged) {
        "Caf\u00e9\nPrice: 5 l\u0142\u00f3d\u017a\n\u65e5\u672c\u8a9e\n"},
       {"typed over in overwrite mode: the l-stroke, and a wide character whole",
        {kIns, kDown, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight,
-        'l', kDown, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, 'x', kIns},
+        'l',  kDown, kLeft,  kLeft,  kLeft,  kLeft,  kLeft,  kLeft,  kLeft,  'x',    kIns},
        "Caf\u00e9\nPrice: \u20ac5 l\u00f3d\u017a\n\u65e5x\u8a9e\n"},
       {"typed between wide characters: the cursor steps over their halves",
        {kDown, kDown, kRight, 'a', kRight, 'b', kLeft, kLeft, 'c'},
@@ -212,14 +217,14 @@ TEST_F(FileEncodingTest, OnlyALineThatCannotBeHeldWholeAsksBeforeAnEdit) {
   // Y edits it, keeping the marks a column holds.
   ASSERT_EQ(Load("ODD.MNU", bytes), LoadOutcome::kReady);
   EditAndSave({kDown, '!', 'y', '!'});
-  EXPECT_EQ(test.ReadFile("ODD.MNU"),
-            "plain\n!!Zalgo a\u0301\u0302\u0303\u0304\u0305\u0306 end\n");
+  EXPECT_EQ(test.ReadFile("ODD.MNU"), "plain\n!!Zalgo a\u0301\u0302\u0303\u0304\u0305\u0306 end\n");
   // Changed without the question: the save asks, and N writes nothing.
   ASSERT_EQ(Load("ODD.MNU", bytes), LoadOutcome::kReady);
   state.lines[2] = "replaced";
   Keys().Type("y").Type("n");
   EXPECT_EQ(SaveText(state, platform), SaveOutcome::kRefused);
-  EXPECT_EQ(Row(25), "Accents that cannot be kept in 1 changed line will be lost -- save anyway? N");
+  EXPECT_EQ(Row(25),
+            "Accents that cannot be kept in 1 changed line will be lost -- save anyway? N");
   EXPECT_EQ(test.ReadFile("ODD.MNU"), bytes);
   Keys().Type("y").Type("y");
   EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);

@@ -127,8 +127,8 @@ void LineWriter::Append(const Line& line, std::string& out) {
 }
 
 bool KeptAsTheFileHasIt(const EditorState& state, const EditLine& line) {
-  return IsUtf8(state.fileEncoding) && line.origin != 0 &&
-         line.origin <= state.keptLines.size() && !state.keptLines[line.origin - 1].empty();
+  return IsUtf8(state.fileEncoding) && line.origin != 0 && line.origin <= state.keptLines.size() &&
+         !state.keptLines[line.origin - 1].empty();
 }
 
 void ForgetKeptLine(EditorState& state, EditLine& line) {

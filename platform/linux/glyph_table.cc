@@ -109,7 +109,8 @@ WideInLocale WideInLocaleOf(const std::string& charset) {
   if (IsUtf8(charset)) return nullptr;
   iconv_t opened = iconv_open(charset.c_str(), "UTF-8");
   if (opened == reinterpret_cast<iconv_t>(-1)) return nullptr;
-  auto converter = std::shared_ptr<void>(opened, [](void* c) { iconv_close(static_cast<iconv_t>(c)); });
+  auto converter =
+      std::shared_ptr<void>(opened, [](void* c) { iconv_close(static_cast<iconv_t>(c)); });
   return [converter](std::string_view utf8) {
     return SingleByte(static_cast<iconv_t>(converter.get()), utf8);
   };

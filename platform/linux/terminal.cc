@@ -167,7 +167,7 @@ struct Terminal::State {
   TerminalModel model;
   Viewport viewport;
   KeyDecoder decoder;
-  std::deque<uint8_t> keys;  // PC key bytes ready to be read
+  std::deque<uint8_t> keys;       // PC key bytes ready to be read
   std::deque<WideChar> keysWide;  // beside each, the character a stand-in stands for
   WideChar lastWide;              // of the key read last
   std::function<void(int)> hangupHandler;
@@ -645,7 +645,8 @@ void Terminal::SetAlternateScreen(bool alternate) {
 // has its screen's text written out instead, row by row.
 static void WriteScreenText(const PcMemory& memory, const RenderOptions& options, int fd) {
   std::vector<std::string> rows;
-  for (int row = 1; row <= kScreenRows; ++row) rows.push_back(RowAsText(memory, row, kScreenColumns, options));
+  for (int row = 1; row <= kScreenRows; ++row)
+    rows.push_back(RowAsText(memory, row, kScreenColumns, options));
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   std::size_t first = 0;
   while (first < rows.size() && rows[first].empty()) ++first;

@@ -18,7 +18,8 @@ std::string ScreenRow(const PcMemory& memory, int row) {
 std::string ShownRow(const PcMemory& memory, int row) {
   std::string text;
   for (int column = 1; column <= kScreenColumns; ++column) {
-    const WideChar& w = memory.wide[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+    const WideChar& w =
+        memory.wide[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
     if (w.kind == WideChar::Kind::kSecondHalf) continue;
     if (w.Empty() || w.kind == WideChar::Kind::kNotUtf8)
       text += Cp437Glyph(memory.CharacterAt(row, column));

@@ -176,7 +176,7 @@ TEST(ScreenOracle, WideCharactersAndMarks) {
   grid.At(1, 2) = {'?', 0x1E, WideChar::SecondHalf()};
   grid.At(1, 3) = {'?', 0x07, WideChar::Of(WideChar::Kind::kWide, "\u65e5")};  // alone
   grid.At(1, 4) = {'x', 0x07, {}};
-  grid.At(1, 5) = {'?', 0x07, WideChar::SecondHalf()};  // alone
+  grid.At(1, 5) = {'?', 0x07, WideChar::SecondHalf()};                          // alone
   grid.At(1, 80) = {'?', 0x07, WideChar::Of(WideChar::Kind::kWide, "\u65e5")};  // at the edge
   grid.At(2, 1) = {'?', 0x07, WideChar::Of(WideChar::Kind::kNarrow, "\u0142")};
   ShownScreen meant = IntendedScreen(grid, {}, 80, 25);

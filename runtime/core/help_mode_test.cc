@@ -163,7 +163,8 @@ TEST_F(HelpModeTest, TheWordUnderTheCursorMayBeInAnyScript) {
                                     "=\u043f\u0435\u0447\u0430\u0442\u044c\r\n"
                                     "=\u5370\u5237\r\nUSER-LOG\r\n",
                                     23));
-  pc.WriteFile("\u043f\u0435\u0447\u0430\u0442\u044c.HLP", "\u043a\u0430\u043a \u043f\u0435\u0447\u0430\u0442\u0430\u0442\u044c\r\n");
+  pc.WriteFile("\u043f\u0435\u0447\u0430\u0442\u044c.HLP",
+               "\u043a\u0430\u043a \u043f\u0435\u0447\u0430\u0442\u0430\u0442\u044c\r\n");
   pc.WriteFile("\u5370\u5237.HLP", "\u5370\u5237\u306e\u4ed5\u65b9\r\n");
   ASSERT_TRUE(Install());
   struct Case {

@@ -291,8 +291,8 @@ void RunMenus(RuntimeState& state, Platform& platform) {
 void ShowContextHelp(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
   auto wordAtCursor = [&] {
-    const WideChar& wide =
-        screen.WideAt(screen.WindowTop() + screen.WhereY() - 1, screen.WindowLeft() + screen.WhereX() - 1);
+    const WideChar& wide = screen.WideAt(screen.WindowTop() + screen.WhereY() - 1,
+                                         screen.WindowLeft() + screen.WhereX() - 1);
     return wide.Empty() ? IsWordCharacter(screen.CharacterAtCursor()) : IsWordCell(wide);
   };
   int row = screen.WhereY();

@@ -212,8 +212,7 @@ class SearchTrail {
       std::string_view past = line.substr(static_cast<std::size_t>(width));
       std::copy(past.begin(), past.end(), overflow_.begin());
       std::fill(overflowWide_.begin(), overflowWide_.end(), WideChar{});
-      if (!wide.empty())
-        std::copy(wide.begin() + width, wide.end(), overflowWide_.begin());
+      if (!wide.empty()) std::copy(wide.begin() + width, wide.end(), overflowWide_.begin());
       overflowLength_ = std::max(overflowLength_, past.size());
     }
     ++count_;
@@ -346,9 +345,8 @@ void SearchOn(RuntimeState& state, Platform& platform) {
     trail.Add(line, wide, WindowWidth(state));
     ++state.lastLine;
     ++state.topLine;
-    found = state.searchHasWide || !wide.empty()
-                ? FindColumns(line, wide, key, SearchWide(state))
-                : FindCaseBlind(line, key);
+    found = state.searchHasWide || !wide.empty() ? FindColumns(line, wide, key, SearchWide(state))
+                                                 : FindCaseBlind(line, key);
     if (found != std::string_view::npos) break;
   }
   trail.Draw(state, platform);

@@ -211,11 +211,8 @@ TEST_F(ViewerTest, HelpScreensInAnyScript) {
     int column;  // where the match starts on the screen
     int columns;
   } finds[] = {
-      {"łódź", lines[0], 21, 4},
-      {"мягких", lines[1], 19, 6},
-      {"ψυχοφθόρα", lines[2], 15, 9},
-      {"終わり", lines[3], 36, 6},
-      {"😀", lines[4], 26, 2},
+      {"łódź", lines[0], 21, 4},   {"мягких", lines[1], 19, 6}, {"ψυχοφθόρα", lines[2], 15, 9},
+      {"終わり", lines[3], 36, 6}, {"😀", lines[4], 26, 2},
   };
   for (const Find& f : finds) {
     state.searchWord.Clear();
@@ -238,9 +235,9 @@ TEST_F(ViewerTest, HelpScreensInAnyScript) {
   // scrolling both ways and a search with its match.
   for (auto [columns, rows] : {std::pair{80, 25}, std::pair{80, 24}}) {
     FrameCheckingKeyboard checked(pc.keyboard, pc.memory, columns, rows);
-    Platform framed{platform.memory,      platform.screen, checked,
-                    platform.clock,       platform.files,  platform.directories,
-                    platform.finder,      platform.interpreter, platform.process};
+    Platform framed{platform.memory, platform.screen,      checked,
+                    platform.clock,  platform.files,       platform.directories,
+                    platform.finder, platform.interpreter, platform.process};
     state.searchWord.Clear();
     for (int key : {kX + scan::kPageDown, kX + scan::kDown, kX + scan::kDown, kX + scan::kUp,
                     kX + scan::kPageUp, kX + scan::kDown})

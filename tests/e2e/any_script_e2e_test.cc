@@ -56,10 +56,9 @@ TEST_P(AnyScriptE2e, HelpScreensShowAsWrittenPagingScrollingAndSearching) {
   // At 80x24 the terminal shows 23 rows of the text area (the viewer hides
   // the cursor, so they stay rows 1-23) and the prompt line below.
   const int textRows = rows == 25 ? 24 : 23;
-  TmuxSession s({TavikProgram(), "M"},
-                {.workingDirectory = dir.Path(),
-                 .environment = {{"TAVIK_DRIVE_C", dir.Path()}},
-                 .rows = rows});
+  TmuxSession s({TavikProgram(), "M"}, {.workingDirectory = dir.Path(),
+                                        .environment = {{"TAVIK_DRIVE_C", dir.Path()}},
+                                        .rows = rows});
   ASSERT_TRUE(s.WaitForRow(1, "\u041c\u0435\u043d\u044e \u2014 \u65e5\u672c\u8a9e"));
   s.SendText("w");
   int top = 1;
@@ -108,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AnyScriptE2e, ::testing::Values(25, 24),
 // and save writes it back byte for byte, and an edit keeps what it did not touch.
 TEST(AnyScriptEditorE2e, AUtf8FileComesBackAsItCame) {
   TempDirectory dir;
-  const std::string file = "\u0141\u00f3d\u017a i \u20ac\n\u65e5\u672c\u8a9e \u304b\u3099\n?\n\u20ac\n";
+  const std::string file =
+      "\u0141\u00f3d\u017a i \u20ac\n\u65e5\u672c\u8a9e \u304b\u3099\n?\n\u20ac\n";
   dir.Write("Q.TXT", file);
   {
     TmuxSession s({TavikedProgram(), "Q.TXT"},
@@ -144,8 +144,7 @@ TEST(AnyScriptEditorE2e, AUtf8FileComesBackAsItCame) {
     s.SendKeys({"Escape"});
     EXPECT_EQ(s.WaitForExit(), 0);
   }
-  EXPECT_EQ(dir.Read("Q.TXT"),
-            "\u0141xd\u017a i \u20ac\n\u65e5\u672c\u8a9e !\n?\n\u20ac\n");
+  EXPECT_EQ(dir.Read("Q.TXT"), "\u0141xd\u017a i \u20ac\n\u65e5\u672c\u8a9e !\n?\n\u20ac\n");
 }
 
 }  // namespace
