@@ -210,11 +210,7 @@ TEST_F(TextScreenTest, EveryWriteMarksItsCells) {
 // Text in columns keeps its characters in the cells; a wide one is never
 // split by the window's edge, and what scrolls, moves or is saved keeps them.
 TEST_F(TextScreenTest, CellsKeepTheCharactersBesideTheirBytes) {
-  auto columns = [](std::string_view utf8) {
-    ColumnText t;
-    AppendColumnsOfUtf8(utf8, 79, t);
-    return t;
-  };
+  auto columns = [](std::string_view utf8) { return ColumnsOfUtf8(utf8, 79); };
   ColumnText polish = columns("\u0141\u00f3d\u017a");
   screen.GotoXY(1, 1);
   screen.Write(polish.bytes, polish.Wide());

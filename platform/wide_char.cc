@@ -295,27 +295,6 @@ bool InRanges(const std::array<CodeRange, N>& ranges, char32_t c) {
   return it != ranges.begin() && c <= std::prev(it)->last;
 }
 
-// What a lead byte starts: the continuation bytes it needs and the range the
-// first of them must lie in; needed -1 for a byte that cannot start one.
-struct Lead {
-  int needed;
-  uint8_t low;
-  uint8_t high;
-};
-
-constexpr Lead LeadOf(uint8_t byte) {
-  if (byte < 0x80) return {0, 0x80, 0xBF};
-  if (byte < 0xC2) return {-1, 0, 0};
-  if (byte < 0xE0) return {1, 0x80, 0xBF};
-  if (byte == 0xE0) return {2, 0xA0, 0xBF};
-  if (byte == 0xED) return {2, 0x80, 0x9F};
-  if (byte < 0xF0) return {2, 0x80, 0xBF};
-  if (byte == 0xF0) return {3, 0x90, 0xBF};
-  if (byte < 0xF4) return {3, 0x80, 0xBF};
-  if (byte == 0xF4) return {3, 0x80, 0x8F};
-  return {-1, 0, 0};
-}
-
 // One character of UTF-8 text from `at`: its code point and byte count, or
 // a code point of -1 for the bytes of a broken sequence (up to the byte that
 // broke it).
@@ -327,7 +306,7 @@ struct Decoded {
 
 Decoded DecodeAt(std::string_view text, std::size_t at) {
   auto byte = static_cast<uint8_t>(text[at]);
-  Lead lead = LeadOf(byte);
+  Utf8Lead lead = Utf8LeadOf(byte);
   if (lead.needed == 0) return {byte, 1, true};
   if (lead.needed < 0) return {0, 1, false};
   char32_t c = byte & (0x3F >> lead.needed);
@@ -437,6 +416,12 @@ DecodeResult AppendColumnsOfUtf8(std::string_view text, std::size_t columns, Col
     i += d.size;
   }
   return result;
+}
+
+ColumnText ColumnsOfUtf8(std::string_view text, std::size_t columns) {
+  ColumnText out;
+  AppendColumnsOfUtf8(text, columns, out);
+  return out;
 }
 
 void AppendUtf8OfColumns(std::string_view bytes, std::span<const WideChar> wide, std::string& out) {

@@ -76,6 +76,9 @@ struct DecodeResult {
 // more are dropped, and the result is then not exact).
 DecodeResult AppendColumnsOfUtf8(std::string_view text, std::size_t columns, ColumnText& out);
 
+// The columns of UTF-8 text, at most `columns` of them.
+ColumnText ColumnsOfUtf8(std::string_view text, std::size_t columns);
+
 // Appends the UTF-8 of columns: a column's WideChar where it has one, else
 // the code page 437 glyph of its byte (as AppendUtf8FromCp437). `wide` is
 // empty or as long as `bytes`.

@@ -89,11 +89,7 @@ TEST(WideChar, ColumnsAsTerminalsGiveThem) {
 }
 
 TEST(WideChar, FindsAKeyOnlyWhereItsCharactersStand) {
-  auto columns = [](std::string utf8) {
-    ColumnText t;
-    AppendColumnsOfUtf8(utf8, 79, t);
-    return t;
-  };
+  auto columns = [](std::string utf8) { return ColumnsOfUtf8(utf8, 79); };
   ColumnText line = columns("Cena: 5 \u20ac, \u0142\u00f3d\u017a \u65e5\u672c");
   struct Case {
     std::string key;

@@ -13,8 +13,7 @@ namespace {
 using Line = WideText<12>;
 
 Line Of(std::string_view utf8) {
-  ColumnText t;
-  AppendColumnsOfUtf8(utf8, 79, t);
+  ColumnText t = ColumnsOfUtf8(utf8, 79);
   return Line::Cut(t.bytes, t.Wide());
 }
 

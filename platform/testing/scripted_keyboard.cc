@@ -24,8 +24,7 @@ ScriptedKeyboard& ScriptedKeyboard::Type(std::string_view keys) {
 }
 
 ScriptedKeyboard& ScriptedKeyboard::TypeUtf8(std::string_view text) {
-  ColumnText columns;
-  AppendColumnsOfUtf8(text, text.size(), columns);
+  ColumnText columns = ColumnsOfUtf8(text, text.size());
   for (std::size_t i = 0; i < columns.Size(); ++i) {
     WideChar wide = columns.wide.empty() ? WideChar{} : columns.wide[i];
     if (wide.kind == WideChar::Kind::kSecondHalf) continue;  // typed as one key

@@ -176,8 +176,7 @@ TEST_F(HelpModeTest, TheWordUnderTheCursorMayBeInAnyScript) {
   };
   for (const Case& c : cases) {
     ShowProgram(c.cursorColumn);
-    ColumnText words;
-    AppendColumnsOfUtf8("\u043f\u0435\u0447\u0430\u0442\u044c, \u5370\u5237!", 79, words);
+    ColumnText words = ColumnsOfUtf8("\u043f\u0435\u0447\u0430\u0442\u044c, \u5370\u5237!", 79);
     platform.screen.WriteDirect(3, 30, words.bytes, words.Wide(), 0x1E);
     std::string before = ScreenDump(pc.memory);
     std::string shownBefore = ShownRow(pc.memory, 3);

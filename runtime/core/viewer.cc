@@ -311,8 +311,7 @@ std::span<const WideChar> SearchWide(const RuntimeState& state) {
 void TakeSearchWord(RuntimeState& state, std::string_view typed, std::span<const WideChar> wide) {
   std::string utf8;
   AppendUtf8OfColumns(typed, wide, utf8);
-  ColumnText columns;
-  AppendColumnsOfUtf8(utf8, state.searchWord.kCapacity, columns);
+  ColumnText columns = ColumnsOfUtf8(utf8, state.searchWord.kCapacity);
   state.searchWord = Text<20>::Cut(columns.bytes);
   state.searchKey = Text<20>::Cut(UpperCaseText(state.searchWord));
   state.searchHasWide = !columns.wide.empty();

@@ -103,6 +103,18 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AnyScriptE2e, ::testing::Values(25, 24),
                            return "Rows" + std::to_string(size.param);
                          });
 
+// F6, saved under its name, and out of the editor.
+void SaveAndLeave(TmuxSession& s) {
+  s.SendKeys({"F6"});
+  ASSERT_TRUE(s.WaitForText("save this file now?"));
+  s.SendText("y");
+  ASSERT_TRUE(s.WaitForText("Save as Q.TXT?"));
+  s.SendText("y");
+  ASSERT_TRUE(s.WaitForText("File to edit (ESC=exit):"));
+  s.SendKeys({"Escape"});
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 // The editor in a terminal: a UTF-8 file shows its characters, a plain load
 // and save writes it back byte for byte, and an edit keeps what it did not touch.
 TEST(AnyScriptEditorE2e, AUtf8FileComesBackAsItCame) {
@@ -115,14 +127,7 @@ TEST(AnyScriptEditorE2e, AUtf8FileComesBackAsItCame) {
                   {.workingDirectory = dir.Path(), .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
     ASSERT_TRUE(s.WaitForRow(1, "\u0141\u00f3d\u017a i \u20ac"));
     EXPECT_EQ(s.Row(2), "\u65e5\u672c\u8a9e \u304b\u3099");
-    s.SendKeys({"F6"});
-    ASSERT_TRUE(s.WaitForText("save this file now?"));
-    s.SendText("y");
-    ASSERT_TRUE(s.WaitForText("Save as Q.TXT?"));
-    s.SendText("y");
-    ASSERT_TRUE(s.WaitForText("File to edit (ESC=exit):"));
-    s.SendKeys({"Escape"});
-    EXPECT_EQ(s.WaitForExit(), 0);
+    SaveAndLeave(s);
   }
   EXPECT_EQ(dir.Read("Q.TXT"), file);
   {
@@ -135,14 +140,7 @@ TEST(AnyScriptEditorE2e, AUtf8FileComesBackAsItCame) {
     s.SendKeys({"Right", "x", "Down", "Right", "Right", "Right", "!"});
     ASSERT_TRUE(s.WaitForRow(2, "\u65e5\u672c\u8a9e !"));
     EXPECT_EQ(s.Row(1), "\u0141xd\u017a i \u20ac");
-    s.SendKeys({"F6"});
-    ASSERT_TRUE(s.WaitForText("save this file now?"));
-    s.SendText("y");
-    ASSERT_TRUE(s.WaitForText("Save as Q.TXT?"));
-    s.SendText("y");
-    ASSERT_TRUE(s.WaitForText("File to edit (ESC=exit):"));
-    s.SendKeys({"Escape"});
-    EXPECT_EQ(s.WaitForExit(), 0);
+    SaveAndLeave(s);
   }
   EXPECT_EQ(dir.Read("Q.TXT"), "\u0141xd\u017a i \u20ac\n\u65e5\u672c\u8a9e !\n?\n\u20ac\n");
 }
