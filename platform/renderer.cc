@@ -703,8 +703,9 @@ Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options) {
 std::string RenderFrame(const CellGrid& given, TerminalModel& terminal,
                         const RenderOptions& options) {
   CellGrid paired;
-  if (HasWide(given)) paired = Paired(given, std::min(given.columns, terminal.columns), options);
-  const CellGrid& screen = HasWide(given) ? paired : given;
+  const bool wide = HasWide(given);
+  if (wide) paired = Paired(given, std::min(given.columns, terminal.columns), options);
+  const CellGrid& screen = wide ? paired : given;
   std::optional<Scroll> scroll;
   if (options.scrollRegions) scroll = FindScroll(screen, terminal);
   if (!scroll) return Frame(screen, terminal, options).Render();

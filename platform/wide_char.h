@@ -37,7 +37,13 @@ struct WideChar {
   bool Empty() const { return kind == Kind::kNone; }
   // The character's bytes as the file had them (a base and its marks).
   std::string_view Utf8() const { return {bytes.data(), length}; }
-  bool operator==(const WideChar&) const = default;
+  // Two columns without a character of their own are alike whatever their
+  // unused bytes hold; the common case is decided by the kind alone.
+  bool operator==(const WideChar& other) const {
+    if (kind != other.kind) return false;
+    if (kind == Kind::kNone) return true;
+    return Utf8() == other.Utf8();
+  }
 
   static WideChar Of(Kind kind, std::string_view utf8);
   static WideChar SecondHalf() { return Of(Kind::kSecondHalf, {}); }
