@@ -333,6 +333,12 @@ WideChar WideChar::Of(Kind kind, std::string_view utf8) {
   return w;
 }
 
+char32_t FirstCodePoint(std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  Decoded d = DecodeAt(utf8, 0);
+  return d.valid ? d.codePoint : U'\uFFFD';
+}
+
 int ColumnsOf(char32_t c) {
   if (c < 0x300) return 1;
   if (InRanges(kZeroWidth, c)) return 0;

@@ -49,6 +49,9 @@ struct WideChar {
   static WideChar SecondHalf() { return Of(Kind::kSecondHalf, {}); }
 };
 
+// The first code point of UTF-8 text (0 when empty, U+FFFD when broken).
+char32_t FirstCodePoint(std::string_view utf8);
+
 // Columns a terminal gives a code point: 0 for combining marks and other
 // characters that join the one before, 2 for East Asian wide and full-width
 // characters and emoji, 1 otherwise.

@@ -34,13 +34,8 @@ bool IsWordCell(const WideChar& wide) {
   using Kind = WideChar::Kind;
   if (wide.kind == Kind::kSecondHalf) return true;
   if (wide.kind != Kind::kNarrow && wide.kind != Kind::kWide) return false;
-  auto lead = static_cast<uint8_t>(wide.bytes[0]);
-  if (lead < 0xC0) return (lead | 0x20) >= 'a' && (lead | 0x20) <= 'z';  // with marks
-  std::string_view utf8 = wide.Utf8();
-  char32_t first = lead < 0xE0 ? lead & 0x1F : lead < 0xF0 ? lead & 0x0F : lead & 0x07;
-  std::size_t n = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  for (std::size_t k = 1; k < n && k < utf8.size(); ++k)
-    first = (first << 6) | (static_cast<uint8_t>(utf8[k]) & 0x3F);
+  char32_t first = FirstCodePoint(wide.Utf8());
+  if (first < 0x80) return IsLetterOrDigit(static_cast<uint8_t>(first));  // with marks
   bool symbol = (first >= 0x2000 && first <= 0x2BFF) || (first >= 0x3000 && first <= 0x303F) ||
                 (first >= 0xFF00 && first <= 0xFF0F) || first >= 0x1F000 || first == 0x00D7 ||
                 first == 0x00F7 || (first >= 0x00A0 && first <= 0x00BF);
