@@ -647,7 +647,10 @@ std::string Frame::Render(const std::optional<Scroll>& scroll) {
 CellGrid GridOfScreen(const PcMemory& memory) {
   CellGrid grid;
   for (std::size_t i = 0; i < grid.cells.size(); ++i) {
-    grid.cells[i] = {memory.video[i * 2], memory.video[i * 2 + 1], memory.wide[i]};
+    Cell& cell = grid.cells[i];
+    cell.character = memory.video[i * 2];
+    cell.attribute = memory.video[i * 2 + 1];
+    if (!memory.wide[i].Empty()) cell.wide = memory.wide[i];
   }
   grid.cursorColumn = memory.Bios(kBiosCursorColumn) + 1;
   grid.cursorRow = memory.Bios(kBiosCursorRow) + 1;
