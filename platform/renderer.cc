@@ -120,8 +120,9 @@ std::string_view GlyphOf(const Cell& cell, const RenderOptions& options) {
     case WideChar::Kind::kSecondHalf:
       return {};
     default:
-      if (options.glyphs == nullptr) return cell.wide.Utf8();
-      break;
+      // Under a locale that is not UTF-8 the pairing has put the character
+      // in the locale's set, or taken it away.
+      return cell.wide.Utf8();
   }
   if (options.glyphs != nullptr) return (*options.glyphs)[cell.character];
   return Cp437Glyph(cell.character);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/glyph_table.h"
+#include "platform/renderer.h"
+
 namespace tavik {
 namespace {
 
@@ -22,6 +25,33 @@ TEST(LocaleText, Utf8AndLatin1) {
   EXPECT_EQ(latin1.ToCp437("Caf\u00e9"), "Caf\x82");  // a UTF-8 name is still read as UTF-8
   EXPECT_EQ(latin1.ToCp437("\xA4"),
             std::nullopt);  // the currency sign has no glyph in the code page
+}
+
+// Under Latin-1 a cell's own character is sent where the set has it (the
+// o-slash code page 437 lacks), as the stand-in where it does not; frames
+// lay a wide character out as its two stand-ins.
+TEST(LocaleText, CellsOwnCharactersUnderLatin1) {
+  WideInLocale latin1 = WideInLocaleOf("ISO-8859-1");
+  ASSERT_TRUE(latin1);
+  EXPECT_EQ(latin1("\u00f8"), "\xF8");
+  EXPECT_EQ(latin1("\u0142"), "");
+  EXPECT_FALSE(WideInLocaleOf("UTF-8"));
+
+  auto glyphs = GlyphTableOf("ISO-8859-1");
+  RenderOptions options;
+  options.glyphs = glyphs.get();
+  options.wideInLocale = latin1;
+  CellGrid grid;
+  grid.At(1, 1) = {'?', 0x07, WideChar::Of(WideChar::Kind::kNarrow, "\u00f8")};
+  grid.At(1, 2) = {'?', 0x07, WideChar::Of(WideChar::Kind::kNarrow, "\u0142")};
+  grid.At(1, 3) = {'?', 0x07, WideChar::Of(WideChar::Kind::kWide, "\u65e5")};
+  grid.At(1, 4) = {'?', 0x07, WideChar::SecondHalf()};
+  grid.At(1, 5) = {'x', 0x07, {}};
+  TerminalModel terminal;
+  std::string frame = RenderFrame(grid, terminal, options);
+  EXPECT_NE(frame.find("\xF8??"
+                       "?x"),
+            std::string::npos);
 }
 
 }  // namespace
