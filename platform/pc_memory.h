@@ -48,6 +48,10 @@ struct PcMemory {
   // glyph for. The byte stays the stand-in that every rule of the screen
   // sees; writing a byte into a cell clears this.
   std::array<WideChar, kScreenColumns * kScreenRows> wide{};
+  // How many of the screen's rows the user's terminal shows at once, row 25
+  // always among them: fewer than 25 on a small terminal (the front end keeps
+  // it), so that a pager can make its pages as long as what is seen.
+  int shownRows = kScreenRows;
 
   uint8_t CharacterAt(int row, int column) const { return video[CellOffset(row, column)]; }
   uint8_t AttributeAt(int row, int column) const { return video[CellOffset(row, column) + 1]; }
