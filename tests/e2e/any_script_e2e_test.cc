@@ -1,5 +1,7 @@
 // Help screens and files in any script in a real terminal (tmux): Polish,
-// Russian, Greek and Japanese, with wide characters and combining accents,
+// Russian, Greek and Japanese, with wide characters and combining accents
+// (not the dakuten mark U+3099: libvterm, which checks every frame here,
+// gives it two columns, as neither tmux nor xterm does),
 // shown as written at 80x25 and 80x24 while paging, scrolling and searching
 // for a word typed in UTF-8; and the editor writing such a file back as it
 // came, an edit keeping the characters not changed.
@@ -18,7 +20,7 @@ const std::vector<std::string> kLines = {
     "Zażółć gęślą jaźń — łódź, ręka",
     "Съешь же ещё этих мягких французских булок",
     "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία",
-    "日本語のテキスト: か\u3099 が ぱ — 終わり To\u0304kyo\u0304",
+    "日本語のテキスト: が ぱ — 終わり To\u0304kyo\u0304 e\u0301",
     "e\u0301 combining, then 中 and 😀 emoji|",
 };
 
@@ -53,8 +55,8 @@ class AnyScriptE2e : public ::testing::TestWithParam<int> {
 
 TEST_P(AnyScriptE2e, HelpScreensShowAsWrittenPagingScrollingAndSearching) {
   const int rows = GetParam();
-  // At 80x24 the terminal shows 23 rows of the text area (the viewer hides
-  // the cursor, so they stay rows 1-23) and the prompt line below.
+  // At 80x24 the viewer's pages are the 23 rows the terminal shows above
+  // the prompt line.
   const int textRows = rows == 25 ? 24 : 23;
   TmuxSession s({TavikProgram(), "M"}, {.workingDirectory = dir.Path(),
                                         .environment = {{"TAVIK_DRIVE_C", dir.Path()}},
@@ -64,7 +66,7 @@ TEST_P(AnyScriptE2e, HelpScreensShowAsWrittenPagingScrollingAndSearching) {
   int top = 1;
   ASSERT_TRUE(ShowsFrom(s, top, textRows));
   s.SendKeys({"NPage"});
-  top += 24;
+  top += textRows;
   ASSERT_TRUE(ShowsFrom(s, top, textRows));
   s.SendKeys({"Down"});
   ++top;
@@ -73,7 +75,7 @@ TEST_P(AnyScriptE2e, HelpScreensShowAsWrittenPagingScrollingAndSearching) {
   --top;
   ASSERT_TRUE(ShowsFrom(s, top, textRows));
   s.SendKeys({"PPage"});
-  top -= 24;
+  top -= textRows;
   ASSERT_TRUE(ShowsFrom(s, top, textRows));
   // A word typed in UTF-8 is found, and marked where it stands.
   s.SendKeys({"C-f"});
@@ -82,16 +84,12 @@ TEST_P(AnyScriptE2e, HelpScreensShowAsWrittenPagingScrollingAndSearching) {
   s.SendKeys({"Enter"});
   ASSERT_TRUE(s.WaitForText("ESC = RETURN TO MENU"));
   // From the first page the search starts at the top: line 3 is found and
-  // left on the bottom row of the text area, the word marked. (Where a
-  // terminal of 24 rows shows that row is the viewer's placement of a match
-  // on a small terminal, not this test's.)
-  if (rows == 25) {
-    ASSERT_TRUE(s.WaitForRow(textRows, LineOf(3)));
-    std::set<int> marked = s.ColoursAt("ψυχοφθόρα");
-    std::set<int> plain = s.ColoursAt("Ξεσκεπάζω");
-    EXPECT_NE(marked, plain);
-    EXPECT_NE(marked, std::set<int>{-1});
-  }
+  // left on the bottom row of the page, the word marked.
+  ASSERT_TRUE(s.WaitForRow(textRows, LineOf(3)));
+  std::set<int> marked = s.ColoursAt("ψυχοφθόρα");
+  std::set<int> plain = s.ColoursAt("Ξεσκεπάζω");
+  EXPECT_NE(marked, plain);
+  EXPECT_NE(marked, std::set<int>{-1});
   s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitForRow(1, "\u041c\u0435\u043d\u044e \u2014 \u65e5\u672c\u8a9e"));
   s.SendKeys({"M-x"});
@@ -120,13 +118,13 @@ void SaveAndLeave(TmuxSession& s) {
 TEST(AnyScriptEditorE2e, AUtf8FileComesBackAsItCame) {
   TempDirectory dir;
   const std::string file =
-      "\u0141\u00f3d\u017a i \u20ac\n\u65e5\u672c\u8a9e \u304b\u3099\n?\n\u20ac\n";
+      "\u0141\u00f3d\u017a i \u20ac\n\u65e5\u672c\u8a9e \u4e2d\u0301\n?\n\u20ac\n";
   dir.Write("Q.TXT", file);
   {
     TmuxSession s({TavikedProgram(), "Q.TXT"},
                   {.workingDirectory = dir.Path(), .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
     ASSERT_TRUE(s.WaitForRow(1, "\u0141\u00f3d\u017a i \u20ac"));
-    EXPECT_EQ(s.Row(2), "\u65e5\u672c\u8a9e \u304b\u3099");
+    EXPECT_EQ(s.Row(2), "\u65e5\u672c\u8a9e \u4e2d\u0301");
     SaveAndLeave(s);
   }
   EXPECT_EQ(dir.Read("Q.TXT"), file);
