@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -24,8 +25,11 @@ struct Cell {
   // The character the cell stands for when that is more than its byte; a
   // wide one's second half is sent with its first, in the first's colours.
   WideChar wide{};
-  bool operator==(const Cell&) const = default;
+  // Byte for byte: a cell holds no padding, and what it does not use is zero
+  // (a cell that differs only there is merely painted again).
+  bool operator==(const Cell& other) const { return std::memcmp(this, &other, sizeof(Cell)) == 0; }
 };
+static_assert(sizeof(Cell) == 2 + sizeof(WideChar) && sizeof(WideChar) == 2 + WideChar::kMostBytes);
 
 // What is to be shown: cells row by row, and the cursor (1-based).
 struct CellGrid {
