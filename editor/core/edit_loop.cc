@@ -296,7 +296,8 @@ bool ChangesTheLine(const EditorState& state) {
 // while it stays unchanged; before the first edit of it, the user is asked.
 // False when the key is to be dropped.
 bool MayChangeTheLine(EditorState& state, Platform& platform) {
-  if (!state.fullScreen || !ChangesTheLine(state) || !KeptAsTheFileHasIt(state, state.editLine))
+  if (!state.fullScreen || !ChangesTheLine(state) ||
+      !KeptAsTheFileHasIt(state, state.editLine.origin))
     return true;
   uint8_t pressed = state.lastKey;
   CursorState cursor = platform.screen.SaveCursor();

@@ -115,7 +115,7 @@ std::string_view LineWriter::Start() const {
 void LineWriter::Append(const Line& line, std::string& out) {
   if (!IsUtf8(state_.fileEncoding)) {
     out += line.View();
-  } else if (KeptAsTheFileHasIt(state_, line)) {
+  } else if (KeptAsTheFileHasIt(state_, line.origin)) {
     // The file's own bytes, with the blanks the line still ends with.
     std::string_view view = line.View();
     out += WithoutTrailingBlanks(state_.keptLines[line.origin - 1]);
@@ -126,13 +126,13 @@ void LineWriter::Append(const Line& line, std::string& out) {
   out += state_.lfLineEnds ? "\n" : "\r\n";
 }
 
-bool KeptAsTheFileHasIt(const EditorState& state, const EditLine& line) {
-  return IsUtf8(state.fileEncoding) && line.origin != 0 && line.origin <= state.keptLines.size() &&
-         !state.keptLines[line.origin - 1].empty();
+bool KeptAsTheFileHasIt(const EditorState& state, uint32_t origin) {
+  return IsUtf8(state.fileEncoding) && origin != 0 && origin <= state.keptLines.size() &&
+         !state.keptLines[origin - 1].empty();
 }
 
 void ForgetKeptLine(EditorState& state, EditLine& line) {
-  if (!KeptAsTheFileHasIt(state, line)) return;
+  if (!KeptAsTheFileHasIt(state, line.origin)) return;
   state.keptLines[line.origin - 1].clear();
   line.origin = 0;
 }
@@ -146,7 +146,7 @@ int ChangedKeptLines(const EditorState& state) {
   if (!IsUtf8(state.fileEncoding) || state.keptLines.empty()) return 0;
   std::vector<bool> present(state.keptLines.size(), false);
   for (const Line& line : state.lines)
-    if (KeptAsTheFileHasIt(state, line)) present[line.origin - 1] = true;
+    if (KeptAsTheFileHasIt(state, line.origin)) present[line.origin - 1] = true;
   int changed = 0;
   for (std::size_t i = 0; i < present.size(); ++i)
     if (!present[i] && !state.keptLines[i].empty()) ++changed;

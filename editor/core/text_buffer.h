@@ -54,7 +54,7 @@ class LineWriter {
 // True when an edit of this line would change more than the user sees: it
 // is a line of the file whose columns cannot give back its bytes (more
 // combining marks on a character than a column holds), unchanged.
-bool KeptAsTheFileHasIt(const EditorState& state, const EditLine& line);
+bool KeptAsTheFileHasIt(const EditorState& state, uint32_t origin);
 // The user agreed to edit such a line: it is written as shown from now on.
 void ForgetKeptLine(EditorState& state, EditLine& line);
 
