@@ -1,18 +1,93 @@
 // Thin wiring for `tavik`: the real platform and machine in, the command
 // line's first word, the exit code out. In help mode the machine keeps the
-// process by hosting the user's shell until it ends.
+// process by hosting the user's shell until it ends. `tavik --check` reads
+// menu files without a terminal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/linux/copy_socket.h"
 #include "platform/linux/linux_machine.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/linux_process.h"
+#include "platform/linux/locale_text.h"
 #include "platform/linux/shell_host.h"
 #include "platform/program_options.h"
+#include "platform/text.h"
+#include "runtime/core/menu_check.h"
 #include "runtime/core/program_usage.h"
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/startup.h"
 #include "runtime/resident/resident_manager.h"
 
+namespace {
+
+// tavik --check [FILE...]: each file (by default MENU.MNU and HELP.MNU of the
+// current directory) and the menus it reaches, read as the runtime reads
+// them; one line for each finding on standard output. 0 without findings
+// (notes alone included), 1 with findings, 2 when a file cannot be read.
+int CheckMenuFiles(const std::vector<std::string>& files) {
+  namespace fs = std::filesystem;
+  tavik::LinuxPlatform real;
+  tavik::LinuxDisk& disk = real.Disk();
+  tavik::Platform& platform = real.Services();
+  tavik::LocaleText locale = tavik::LocaleText::OfEnvironment();
+  tavik::runtime::MenuChecker checker(platform);
+  std::error_code ignored;
+  const fs::path here = fs::current_path(ignored);
+
+  std::vector<fs::path> named(files.begin(), files.end());
+  if (named.empty()) {
+    for (const char* top : {"MENU.MNU", "HELP.MNU"}) {
+      disk.SetCurrentFromLinuxPath(here.string());
+      tavik::FileHandle handle = -1;
+      if (platform.files.Open(top, tavik::OpenMode::kRead, handle) != 0) continue;
+      platform.files.Close(handle);
+      named.emplace_back(fs::path(disk.LinuxPathOf(top)).filename());
+    }
+    if (named.empty()) {
+      std::fprintf(stderr,
+                   "tavik: no MENU.MNU or HELP.MNU here to check (tavik --check FILE checks "
+                   "another)\n");
+      return 2;
+    }
+  }
+  int code = 0;
+  std::size_t told = 0;
+  for (const fs::path& file : named) {
+    fs::path directory = fs::absolute(file, ignored).parent_path();
+    std::string name = disk.PcNameOf(file.filename().string());
+    bool readable = disk.SetCurrentFromLinuxPath(directory.string());
+    std::string upper = tavik::UpperCaseText(name, 80);
+    auto mode =
+        upper == "HELP.MNU" ? tavik::runtime::MenuMode::kHelp : tavik::runtime::MenuMode::kMenu;
+    if (!readable || !checker.CheckFile(name, mode)) {
+      std::fprintf(stderr, "tavik: %s cannot be read\n", file.string().c_str());
+      code = 2;
+      continue;
+    }
+    // The findings name the files as DOS does; they are shown as paths from here.
+    for (; told < checker.Findings().size(); ++told) {
+      const tavik::runtime::Finding& finding = checker.Findings()[told];
+      std::string shown =
+          fs::path(disk.LinuxPathOf(finding.file)).lexically_proximate(here).string();
+      std::string line = locale.FromCp437(tavik::runtime::FindingLine(shown, finding)) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+  }
+  std::fflush(stdout);
+  if (code == 0 && checker.Failed()) code = 1;
+  return code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--check")
+    return CheckMenuFiles(std::vector<std::string>(argv + 2, argv + argc));
   // --help, --version and unknown options are answered before the terminal is touched.
   tavik::CommandLine line = tavik::ReadCommandLine(argc, argv, tavik::runtime::kTavikProgram);
   if (line.endsNow) return tavik::WriteAnswer(line);

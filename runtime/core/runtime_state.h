@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/text_reader.h"
@@ -41,6 +42,38 @@ inline constexpr uint8_t kKeyPageDown = 3;
 inline constexpr uint8_t kKeyDeleteLeft = 19;
 inline constexpr uint8_t kKeyFind = 6;
 inline constexpr uint8_t kKeyFindNext = 14;
+
+// What an extended key is at a menu and in a shown file, by its scan code:
+// an Alt function carried out (Alt-S, Alt-F1, Alt-X, Alt-D), one of the
+// internal codes above (Home, Alt-R, the arrows, the page keys), or else the
+// character of the same code, so that F7 chooses the item of the key A.
+inline constexpr bool IsAltFunction(uint8_t scanCode) {
+  return scanCode == scan::kAltS || scanCode == scan::kAltF1 || scanCode == scan::kAltX ||
+         scanCode == scan::kAltD;
+}
+inline constexpr std::optional<uint8_t> InternalKeyOf(uint8_t scanCode) {
+  switch (scanCode) {
+    case scan::kHome:
+      return kKeyTopMenu;
+    case scan::kAltR:
+      return kKeyReadFile;
+    case scan::kUp:
+      return kKeyLineUp;
+    case scan::kDown:
+      return kKeyLineDown;
+    case scan::kPageUp:
+      return kKeyPageUp;
+    case scan::kPageDown:
+      return kKeyPageDown;
+    case scan::kLeft:
+      return kKeyDeleteLeft;
+    default:
+      return std::nullopt;
+  }
+}
+inline constexpr bool CountsAsCharacter(uint8_t scanCode) {
+  return !IsAltFunction(scanCode) && !InternalKeyOf(scanCode);
+}
 
 inline constexpr const char* kProductName = "TAVIK";
 
