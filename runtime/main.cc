@@ -4,12 +4,14 @@
 // menu files without a terminal.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/linux/copy_socket.h"
+#include "platform/linux/install_paths.h"
 #include "platform/linux/linux_machine.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/linux_process.h"
@@ -83,6 +85,26 @@ int CheckMenuFiles(const std::vector<std::string>& files) {
   return code;
 }
 
+// Told after "MENU.MNU not present": where the program looked, and the
+// ways to a first menu (the installed examples, the editor, the format's
+// manual page).
+std::string MissingMenuAdvice(uint8_t letter) {
+  namespace fs = std::filesystem;
+  std::string menu = letter == 'H' ? "HELP.MNU" : "MENU.MNU";
+  std::error_code ignored;
+  std::string advice = "tavik: looked for " + menu + " in " + fs::current_path(ignored).string() +
+                       ", the current directory.";
+  fs::path examples =
+      fs::path(tavik::InstalledDataDirectory()).parent_path() / "doc" / "tavik" / "examples";
+  if (fs::is_directory(examples, ignored)) {
+    advice += "\nExamples to start from are in " + examples.string() +
+              ":\ncopy them to a directory of your own and run tavik " + static_cast<char>(letter) +
+              " there.";
+  }
+  advice += "\nTo write a menu of your own: taviked " + menu + " (its format: man tavik-menu).";
+  return advice;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +113,15 @@ int main(int argc, char** argv) {
   // --help, --version and unknown options are answered before the terminal is touched.
   tavik::CommandLine line = tavik::ReadCommandLine(argc, argv, tavik::runtime::kTavikProgram);
   if (line.endsNow) return tavik::WriteAnswer(line);
-  tavik::RunUntilEnd([&line] {
+  // A wrong mode letter is told before the terminal is looked at.
+  uint8_t letter = tavik::runtime::ModeLetter(line.firstWord);
+  if (letter == 0) {
+    std::string syntax = tavik::runtime::SyntaxText();
+    syntax.erase(std::remove(syntax.begin(), syntax.end(), '\r'), syntax.end());
+    std::fprintf(stderr, "%s\nTry 'tavik --help' for more information.\n", syntax.c_str());
+    return 1;
+  }
+  tavik::RunUntilEnd([&line, letter] {
     tavik::LinuxPlatform real;
     if (!real.Start()) return 1;
     tavik::Platform& platform = real.Services();
@@ -100,6 +130,7 @@ int main(int argc, char** argv) {
     tavik::runtime::RuntimeState state(platform);
     state.resident = &resident;
     state.machine = &machine;
+    state.missingMenuAdvice = MissingMenuAdvice(letter);
 
     namespace busy = tavik::runtime::busy;
     tavik::HostLink link{[&resident] { return resident.popupCountdown != 0; },

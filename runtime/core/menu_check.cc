@@ -207,33 +207,47 @@ class FileCheck {
   bool deviceMenu_ = false;
 };
 
+// A line of the screen part that the loader would read as an item, a
+// password, a timed run or a setting, written as one: not a row of art such
+// as "+=====+" or "#####".
+bool LooksLikeItemLine(RuntimeState& scratch, std::string_view text) {
+  MenuItem slot;
+  MenuLineKind kind = ReadMenuLine(scratch, slot, text).kind;
+  auto at = [&text](std::size_t i) { return static_cast<uint8_t>(text[i]); };
+  auto nameStart = [&](std::size_t i) {
+    return IsLetterOrDigit(at(i)) || text[i] == '\\' || text[i] == '.' || text[i] == '/';
+  };
+  switch (kind) {
+    case MenuLineKind::kItem:
+    case MenuLineKind::kCommandItem:
+      return IsLetterOrDigit(at(0)) && nameStart(2);
+    case MenuLineKind::kPassword:
+      return IsLetterOrDigit(at(1));
+    case MenuLineKind::kTimedRun:
+      return IsDigit(at(1));
+    case MenuLineKind::kSetting:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CheckScreen(FileCheck& check, RuntimeState& scratch, const std::vector<MenuTextLine>& lines) {
   const int screen = std::min(kScreenLines, static_cast<int>(lines.size()));
   for (int i = 0; i < screen; ++i)
     if (lines[static_cast<std::size_t>(i)].cut)
       check.Add(i + 1, "the screen line is cut to 79 characters");
-  // Lines at the end of the screen part that the loader would read as items:
-  // the screen was written shorter than 24 lines.
-  int first = 0;
-  bool doesSomething = false;
-  for (int i = screen; i >= 1; --i) {
-    const std::string& text = lines[static_cast<std::size_t>(i - 1)].text;
-    if (IsBlank(text)) continue;
-    MenuItem slot;
-    MenuLineKind kind = ReadMenuLine(scratch, slot, text).kind;
-    if (!DoesSomething(kind) && kind != MenuLineKind::kComment &&
-        kind != MenuLineKind::kContextKeyword)
-      break;
-    doesSomething = doesSomething || DoesSomething(kind);
-    first = i;
+  // An item line among the screen's: the screen was written shorter than 24 lines.
+  for (int i = 1; i <= screen; ++i) {
+    if (!LooksLikeItemLine(scratch, lines[static_cast<std::size_t>(i - 1)].text)) continue;
+    check.Add(i,
+              "this line is in the screen part (the first 24 lines), so it shows as text and "
+              "does nothing: if the screen ends above it, it has " +
+                  DecimalText(i - 1) + " lines and needs " + DecimalText(kScreenLines - i + 1) +
+                  " more");
+    return;
   }
-  if (doesSomething) {
-    check.Add(first,
-              "this line is in the screen part (the first 24 lines), so it shows as text "
-              "and does nothing: the screen has " +
-                  DecimalText(first - 1) + " lines, it needs " +
-                  DecimalText(kScreenLines - first + 1) + " more");
-  } else if (lines.size() <= static_cast<std::size_t>(kScreenLines)) {
+  if (lines.size() <= static_cast<std::size_t>(kScreenLines)) {
     check.Note(std::max(1, static_cast<int>(lines.size())),
                "the file has no item lines: they start at line 25, after the 24 screen lines");
   }

@@ -166,12 +166,13 @@ TEST_F(MenuCheckTest, FaultyLinesAreToldOneLineEach) {
 TEST_F(MenuCheckTest, AScreenOfTheWrongLengthAndLinesNeverRead) {
   std::string shortScreen;
   for (int row = 1; row <= 20; ++row) shortScreen += "row " + std::to_string(row) + "\r\n";
-  shortScreen += "H=HELPME.HLP\r\nL>ls -l\r\n";
+  shortScreen += "+=====+\r\n#####\r\nH=HELPME.HLP\r\nL>ls -l\r\n";
   pc.WriteFile("HELPME.HLP", "help\r\n");
   EXPECT_EQ(Check(shortScreen),
             (std::vector<std::string>{
-                "MENU.MNU:21: this line is in the screen part (the first 24 lines), so it shows as "
-                "text and does nothing: the screen has 20 lines, it needs 4 more"}));
+                "MENU.MNU:23: this line is in the screen part (the first 24 lines), so it shows as "
+                "text and does nothing: if the screen ends above it, it has 22 lines and needs 2 "
+                "more"}));
 
   std::string items;
   for (int k = 1; k <= 50; ++k) items += "{ comment\r\n";
@@ -195,7 +196,8 @@ TEST_F(MenuCheckTest, AScreenOfTheWrongLengthAndLinesNeverRead) {
   EXPECT_EQ(Check(windowed),
             (std::vector<std::string>{
                 "MENU.MNU:18: this line is in the screen part (the first 24 lines), so it shows as "
-                "text and does nothing: the screen has 17 lines, it needs 7 more",
+                "text and does nothing: if the screen ends above it, it has 17 lines and needs 7 "
+                "more",
                 "MENU.MNU:18: read as an item line when the menu is shown: the window shows 15 "
                 "screen lines, and the item lines follow them"}));
 }

@@ -106,6 +106,9 @@ struct RuntimeState {
   // the interrupted program went on, and the report is written again when
   // the program ends.
   std::string popupFault;
+  // What a user who has no top menu file yet can do, told after the refusal
+  // (where the program looked, the examples, the editor); empty for none.
+  std::string missingMenuAdvice;
 
   // Modes and menus.
   bool menuMode = false;
