@@ -253,7 +253,9 @@ void CheckScreen(FileCheck& check, RuntimeState& scratch, const std::vector<Menu
   }
 }
 
-void CheckIgnored(FileCheck& check, const ReadLine& line) {
+// `beforeItems`: the line comes before the first item, maybe part of a
+// screen written longer than 24 lines.
+void CheckIgnored(FileCheck& check, const ReadLine& line, bool beforeItems) {
   std::string upper = UpperCaseText(line.text);
   for (const SettingLine& setting : kSettingLines) {
     std::string_view keyword = setting.keyword;
@@ -280,9 +282,11 @@ void CheckIgnored(FileCheck& check, const ReadLine& line) {
     check.Add(line.line, "ignored: the = or > of an item stands in column 2, right after its key");
     return;
   }
-  check.Add(line.line,
-            "ignored: no item (= or > in column 2), password (#), timed run (@), context keyword "
-            "(=), comment ({) or setting");
+  std::string why =
+      "ignored: no item (= or > in column 2), password (#), timed run (@), context keyword (=), "
+      "comment ({) or setting";
+  if (beforeItems) why += " -- is the screen longer than 24 lines?";
+  check.Add(line.line, why);
 }
 
 void CheckSetting(FileCheck& check, const ReadLine& line, const RuntimeState& state) {
@@ -621,35 +625,25 @@ void MenuChecker::Check(std::string_view name, const std::vector<MenuTextLine>& 
   }
 
   // Lines at the start of the item part that are ignored, followed by items:
-  // the screen was written longer than 24 lines.
+  // the screen may have been written longer than 24 lines.
   int overflowEnd = 0;
   {
     std::size_t i = 0;
-    while (i < read.size() && IsBlank(read[i].text)) ++i;
-    std::size_t start = i;
     while (i < read.size() &&
-           (IsBlank(read[i].text) || read[i].read.kind == MenuLineKind::kIgnored ||
-            read[i].read.kind == MenuLineKind::kShort))
+           (IsBlank(read[i].text) || read[i].read.kind == MenuLineKind::kIgnored))
       ++i;
-    if (i > start && i < read.size() && DoesSomething(read[i].read.kind)) {
-      overflowEnd = read[i - 1].line;
-      check.Add(read[start].line,
-                "the screen seems longer than 24 lines: lines " + DecimalText(read[start].line) +
-                    "-" + DecimalText(overflowEnd) + " are read as item lines, and ignored");
-    }
+    if (i < read.size() && DoesSomething(read[i].read.kind)) overflowEnd = read[i].line - 1;
   }
-
   std::vector<std::string> menus;
   std::map<uint8_t, int> keys;
   const std::vector<ExtendedKeyName> extendedKeys = ExtendedKeyNames();
   for (const ReadLine& line : read) {
     switch (line.read.kind) {
       case MenuLineKind::kShort:
-        if (!IsBlank(line.text) && line.line > overflowEnd)
-          check.Add(line.line, "ignored: a line of two characters or fewer");
+        if (!IsBlank(line.text)) check.Add(line.line, "ignored: a line of two characters or fewer");
         break;
       case MenuLineKind::kIgnored:
-        if (!IsBlank(line.text) && line.line > overflowEnd) CheckIgnored(check, line);
+        if (!IsBlank(line.text)) CheckIgnored(check, line, line.line <= overflowEnd);
         break;
       case MenuLineKind::kSetting:
         CheckSetting(check, line, state);
