@@ -172,6 +172,18 @@ struct RuntimeState {
   int64_t viewedFileSize = 0;
   // Found when the file was first opened; paging back opens it again.
   std::optional<TextEncoding> viewedEncoding;
+  // The text holds no Ctrl-Z before this offset, as far as it was read.
+  int64_t viewedClearOfCtrlZ = 0;
+  // After End the numbers of the lines shown are not known (the last page
+  // was found by reading back from the end): topLine and lastLine then count
+  // from an arbitrary start, and lines are found by where they start, as
+  // recentStarts remembers it for the lines read last.
+  bool linesFromEnd = false;
+  struct LineStart {
+    int line = 0;
+    int64_t offset = -1;
+  };
+  std::array<LineStart, 32> recentStarts{};
   Text<20> searchWord;
   Text<20> searchKey;
 
