@@ -2,7 +2,6 @@
 // line's first word, the exit code out. In help mode the machine keeps the
 // process by hosting the user's shell until it ends. `tavik --check` reads
 // menu files without a terminal.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>

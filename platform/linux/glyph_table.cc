@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -103,6 +104,16 @@ std::string LocaleCharset() {
 std::shared_ptr<const GlyphTable> GlyphTableOfLocale() {
   std::string charset = LocaleCharset();
   return charset.empty() ? nullptr : GlyphTableOf(charset);
+}
+
+std::shared_ptr<const GlyphTable> GlyphTableOfTerminal() {
+  const char* setting = std::getenv("TAVIK_CHARSET");
+  if (setting == nullptr || *setting == '\0') return GlyphTableOfLocale();
+  std::string name;
+  for (const char* c = setting; *c != '\0'; ++c)
+    if (*c != '-' && *c != '_')
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  return name == "UTF8" ? nullptr : GlyphTableOf(setting);
 }
 
 std::shared_ptr<const GlyphTable> TypedTableOf(const std::string& charset) {

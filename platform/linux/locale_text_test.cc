@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/scoped_variable.h"
+
 namespace tavik {
 namespace {
 
@@ -22,6 +24,26 @@ TEST(LocaleText, Utf8AndLatin1) {
   EXPECT_EQ(latin1.ToCp437("Caf\u00e9"), "Caf\x82");  // a UTF-8 name is still read as UTF-8
   EXPECT_EQ(latin1.ToCp437("\xA4"),
             std::nullopt);  // the currency sign has no glyph in the code page
+}
+
+// What the terminal is sent: the locale's set, or the one TAVIK_CHARSET
+// names; an unset, C or POSIX locale is UTF-8.
+TEST(LocaleText, TheTerminalsCharacterSet) {
+  ScopedVariable all("LC_ALL", nullptr), type("LC_CTYPE", nullptr);
+  for (const char* locale : {static_cast<const char*>(nullptr), "C", "POSIX"}) {
+    ScopedVariable lang("LANG", locale), charset("TAVIK_CHARSET", nullptr);
+    EXPECT_EQ(GlyphTableOfTerminal(), nullptr) << (locale ? locale : "unset");
+  }
+  ScopedVariable lang("LANG", "C");
+  {
+    ScopedVariable charset("TAVIK_CHARSET", "ASCII");
+    LocaleText ascii(GlyphTableOfTerminal());
+    EXPECT_EQ(ascii.FromCp437("\xC9\xCD\xBB\xB3 Caf\x82 \xB0"), "+=+| Cafe #");
+  }
+  for (const char* utf8 : {"UTF-8", "utf8", "Utf_8"}) {
+    ScopedVariable charset("TAVIK_CHARSET", utf8);
+    EXPECT_EQ(GlyphTableOfTerminal(), nullptr) << utf8;
+  }
 }
 
 }  // namespace

@@ -561,7 +561,7 @@ TerminalOptions Terminal::OptionsFromEnvironment() {
     if (value == "8") options.colours = 8;
     if (value == "16") options.colours = 16;
   }
-  options.glyphs = GlyphTableOfLocale();
+  options.glyphs = GlyphTableOfTerminal();
   options.typed = TypedTableOfLocale();
   return options;
 }

@@ -2,6 +2,10 @@
 // writes for each; files it reaches; the editor's text checked in memory.
 #include "runtime/core/menu_check.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "runtime/core/runtime_fixture.h"
 
 namespace tavik::runtime {
@@ -226,6 +230,25 @@ TEST_F(MenuCheckTest, MenusReachedAreCheckedOnceEachInTheirMode) {
                 "HELP.MNU:26: a timed run never runs in help mode (tavik H)",
                 "HELP.MNU:27: note: the key Z is also chosen by Shift-F7 at a menu",
                 "HSUB.MNU:25: note: a sub-menu's password is not asked in help mode (tavik H)"}));
+}
+
+// The demo a new user starts from checks clean: notes at most.
+TEST_F(MenuCheckTest, TheDemoChecksClean) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(TAVIK_TEST_SOURCE_DIR) + "/demo")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    pc.WriteFile(entry.path().filename().string(), bytes.str());
+  }
+  // The commands of its items, found on every Linux system.
+  pc.interpreter->SetKnownCommands({"ls", "df", "echo", "pwd", "id", "uname", "du", "date"});
+  MenuChecker checker(platform);
+  ASSERT_TRUE(checker.CheckFile("MENU.MNU", MenuMode::kMenu));
+  ASSERT_TRUE(checker.CheckFile("HELP.MNU", MenuMode::kHelp));
+  for (const Finding& finding : checker.Findings())
+    EXPECT_TRUE(finding.note) << FindingLine(finding.file, finding);
+  EXPECT_FALSE(checker.Failed());
 }
 
 TEST_F(MenuCheckTest, AFileThatCannotBeReadIsNoFinding) {
