@@ -70,11 +70,15 @@ int CheckMenuFiles(const std::vector<std::string>& files) {
       code = 2;
       continue;
     }
-    // The findings name the files as DOS does; they are shown as paths from here.
+    // The findings name the files as DOS does; they are shown as paths from
+    // the directory of the file as it was named.
     for (; told < checker.Findings().size(); ++told) {
       const tavik::runtime::Finding& finding = checker.Findings()[told];
-      std::string shown =
-          fs::path(disk.LinuxPathOf(finding.file)).lexically_proximate(here).string();
+      fs::path linux = disk.LinuxPathOf(finding.file);
+      fs::path inside = linux.lexically_relative(directory);
+      std::string shown = inside.empty() || *inside.begin() == ".."
+                              ? linux.string()
+                              : (file.parent_path() / inside).string();
       std::string line = locale.FromCp437(tavik::runtime::FindingLine(shown, finding)) + "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
     }

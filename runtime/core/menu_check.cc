@@ -285,7 +285,12 @@ void CheckIgnored(FileCheck& check, const ReadLine& line, bool beforeItems) {
   std::string why =
       "ignored: no item (= or > in column 2), password (#), timed run (@), context keyword (=), "
       "comment ({) or setting";
-  if (beforeItems) why += " -- is the screen longer than 24 lines?";
+  // Text that looks like a screen's: indented, drawn with frames, or long.
+  bool screenLike = line.text[0] == ' ' || line.text.size() > 40 ||
+                    std::any_of(line.text.begin(), line.text.end(), [](char c) {
+                      return static_cast<uint8_t>(c) >= 0xB0 && static_cast<uint8_t>(c) <= 0xDF;
+                    });
+  if (beforeItems && screenLike) why += " -- is the screen longer than 24 lines?";
   check.Add(line.line, why);
 }
 

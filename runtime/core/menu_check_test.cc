@@ -158,7 +158,7 @@ TEST_F(MenuCheckTest, FaultyLinesAreToldOneLineEach) {
        {"MENU.MNU:26: the window LEFT=60 RIGHT=20 TOP=1 BOTTOM=25 cannot be set, and the menus "
         "keep the window they had"}},
       {"a screen longer than 24 lines",
-       "more screen\r\n\r\n  and more\r\nH=HELPME.HLP\r\n",
+       "\xBA more screen \xBA\r\n\r\n  and more\r\nH=HELPME.HLP\r\n",
        {"MENU.MNU:25: ignored: no item (= or > in column 2), password (#), timed run (@), "
         "context keyword (=), comment ({) or setting -- is the screen longer than 24 lines?",
         "MENU.MNU:27: ignored: no item (= or > in column 2), password (#), timed run (@), "
