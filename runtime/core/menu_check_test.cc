@@ -2,10 +2,6 @@
 // writes for each; files it reaches; the editor's text checked in memory.
 #include "runtime/core/menu_check.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "runtime/core/runtime_fixture.h"
 
 namespace tavik::runtime {
@@ -234,13 +230,7 @@ TEST_F(MenuCheckTest, MenusReachedAreCheckedOnceEachInTheirMode) {
 
 // The demo a new user starts from checks clean: notes at most.
 TEST_F(MenuCheckTest, TheDemoChecksClean) {
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::string(TAVIK_TEST_SOURCE_DIR) + "/demo")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    pc.WriteFile(entry.path().filename().string(), bytes.str());
-  }
+  WriteDemoFiles();
   // The commands of its items, found on every Linux system.
   pc.interpreter->SetKnownCommands({"ls", "df", "echo", "pwd", "id", "uname", "du", "date"});
   MenuChecker checker(platform);
