@@ -79,7 +79,8 @@ int CheckMenuFiles(const std::vector<std::string>& files) {
       std::string shown = inside.empty() || *inside.begin() == ".."
                               ? linux.string()
                               : (file.parent_path() / inside).string();
-      std::string line = locale.FromCp437(tavik::runtime::FindingLine(shown, finding)) + "\n";
+      // The path is in the locale's characters already; the message is code page 437.
+      std::string line = shown + locale.FromCp437(tavik::runtime::FindingLine("", finding)) + "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
     }
   }

@@ -279,6 +279,12 @@ TEST_P(DocsExamplesTest, DoesWhatTheGuideSays) {
   }
   Start(line);
   check->second(*this);
+  // With the files it names in place, the example checks clean (notes at most).
+  MenuChecker checker(platform);
+  std::string menu = pc.FileExists("OUTPUT.I-O") ? "OUTPUT.I-O" : "MENU.MNU";
+  ASSERT_TRUE(checker.CheckFile(menu, MenuMode::kMenu));
+  for (const Finding& finding : checker.Findings())
+    EXPECT_TRUE(finding.note) << FindingLine(finding.file, finding);
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, DocsExamplesTest, ::testing::ValuesIn(AllExampleLines()));
