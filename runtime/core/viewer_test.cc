@@ -572,21 +572,27 @@ TEST_F(ViewerTest, ATimedRunDueWhileViewingIsLeftForTheMenu) {
 TEST_F(ViewerTest, AfterEndTheKeysShowWhatTheyShowHavingComeDownLineByLine) {
   std::mt19937 random(7);
   const int moves[] = {kX + scan::kUp, kX + scan::kDown, kX + scan::kPageUp, kX + scan::kPageDown};
-  for (int count : {25, 30, 49, 100}) {
-    WriteNumbered("T.TXT", count);
-    View("T.TXT", {kX + scan::kEnd});
-    EXPECT_EQ(TextArea(), Lines(count - 23, count)) << count;
-    for (int round = 0; round < 25; ++round) {
-      std::vector<int> keys;
-      for (int i = 0; i < 12; ++i) keys.push_back(moves[random() % 4]);
-      std::vector<int> byEnd = {kX + scan::kEnd},
-                       byDown(static_cast<std::size_t>(count - 24), kX + scan::kDown);
-      byEnd.insert(byEnd.end(), keys.begin(), keys.end());
-      byDown.insert(byDown.end(), keys.begin(), keys.end());
-      View("T.TXT", byDown);
-      std::string expected = TextArea();
-      View("T.TXT", byEnd);
-      EXPECT_EQ(TextArea(), expected) << count << " lines, round " << round;
+  // The whole screen shown, and a terminal of 20 rows, whose pages are 19 rows.
+  for (int shown : {25, 20}) {
+    pc.memory.shownRows = shown;
+    const int rows = shown == 25 ? 24 : shown - 1;
+    for (int count : {25, 30, 49, 100}) {
+      WriteNumbered("T.TXT", count);
+      View("T.TXT", {kX + scan::kEnd});
+      EXPECT_EQ(TextArea(), Lines(count - rows + 1, count, 24 - rows)) << count;
+      for (int round = 0; round < 25; ++round) {
+        std::vector<int> keys;
+        for (int i = 0; i < 12; ++i) keys.push_back(moves[random() % 4]);
+        std::vector<int> byEnd = {kX + scan::kEnd},
+                         byDown(static_cast<std::size_t>(count - rows), kX + scan::kDown);
+        byEnd.insert(byEnd.end(), keys.begin(), keys.end());
+        byDown.insert(byDown.end(), keys.begin(), keys.end());
+        View("T.TXT", byDown);
+        std::string expected = TextArea();
+        View("T.TXT", byEnd);
+        EXPECT_EQ(TextArea(), expected)
+            << shown << " rows shown, " << count << " lines, round " << round;
+      }
     }
   }
 }
