@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/wide_char.h"
 
@@ -79,5 +80,15 @@ class KeyDecoder {
   uint32_t refused_ = 0;
   bool anyCharacter_ = false;
 };
+
+// An extended key that the decoder gives for what a terminal sends: its PC
+// scan code and its name ("F7", "Shift-F1", "Ctrl-Up", "Alt-N").
+struct ExtendedKeyName {
+  uint8_t scanCode = 0;
+  std::string name;
+};
+// Every extended key the decoder can give, each scan code once (Shift-Up
+// gives the scan code of Up, and is named Up).
+std::vector<ExtendedKeyName> ExtendedKeyNames();
 
 }  // namespace tavik

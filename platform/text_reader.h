@@ -35,7 +35,13 @@ class TextReader {
   void Attach(FileHandle handle);
   // The same for a file whose encoding is known already (opened again).
   void Attach(FileHandle handle, TextEncoding encoding);
+  // The same, with the encoding found from the first `lines` lines only: a
+  // reader that keeps no more of the file reads no more to decide.
+  void AttachDecidingFrom(FileHandle handle, int lines);
   TextEncoding Encoding() const { return encoding_; }
+  // How far the finding of the encoding read the file and met no Ctrl-Z:
+  // the text holds none before this offset (0 when it was not looked at).
+  int64_t ClearOfCtrlZTo() const { return clearOfCtrlZTo_; }
   // Forgets the handle and what was buffered, as after a reopen.
   void Detach();
   bool Attached() const { return attached_; }
@@ -90,7 +96,7 @@ class TextReader {
   void Reset(int64_t blockStart);
   std::size_t NextStop(std::size_t from);
   void Hold(std::size_t from, std::size_t to, std::size_t cut);
-  TextEncoding Detect();
+  TextEncoding Detect(int lineLimit);
   void SkipByteOrderMark();
 
   Files& files_;
@@ -114,6 +120,7 @@ class TextReader {
   int endedByCr_ = 0;
   TextEncoding encoding_ = TextEncoding::kCp437;
   int64_t textStart_ = 0;  // after the byte order mark
+  int64_t clearOfCtrlZTo_ = 0;
   std::string_view raw_;
   ColumnText decoded_;
   bool cut_ = false;

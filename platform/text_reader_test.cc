@@ -132,6 +132,37 @@ TEST(TextReader, ReadsUtf8AsTheCodePageBytesOfItsGlyphs) {
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.bytes, c.cut), c.expected) << c.bytes;
 }
 
+// A reader that keeps only the first lines finds the encoding from them;
+// each line end counts once, CR LF split over two blocks included. What was
+// read without meeting a Ctrl-Z is said to hold none.
+TEST(TextReader, TheEncodingFromTheFirstLinesOnly) {
+  const std::string block(TextReader::kBlockSize - 1, 'x');
+  struct Case {
+    std::string bytes;
+    int lines;
+    TextEncoding encoding;
+    int64_t clearOfCtrlZ;
+  } cases[] = {
+      {"a\r\nb\rc\nd\u00e9\n", 3, TextEncoding::kCp437, 7},
+      {"a\r\nb\rc\nd\u00e9\n", 4, TextEncoding::kUtf8, 11},
+      {"a\r\nb\rc\nd\u00e9\n", 0, TextEncoding::kUtf8, 11},
+      {block + "\r\n\u00e9\n", 1, TextEncoding::kCp437, static_cast<int64_t>(block.size()) + 1},
+      {"a\x1A\u00e9\n", 0, TextEncoding::kCp437, 0},
+      {"\x82\u00e9\n", 0, TextEncoding::kCp437, 0},
+  };
+  for (const Case& c : cases) {
+    TestPlatform test;
+    test.WriteFile("T.TXT", c.bytes);
+    FileHandle handle = -1;
+    ASSERT_EQ(test.disk->Open("T.TXT", OpenMode::kRead, handle), 0);
+    TextReader reader(*test.disk, test.process);
+    reader.AttachDecidingFrom(handle, c.lines);
+    EXPECT_EQ(reader.Encoding(), c.encoding) << c.lines << " " << c.bytes.substr(0, 12);
+    EXPECT_EQ(reader.ClearOfCtrlZTo(), c.clearOfCtrlZ) << c.lines << " " << c.bytes.substr(0, 12);
+    EXPECT_EQ(reader.ReadLine(79).substr(0, 1), c.bytes.substr(0, 1)) << "read from the start";
+  }
+}
+
 TEST(TextReader, KeepsTheLineAsTheFileHoldsItAndSaysWhenItWasCut) {
   TestPlatform test;
   test.WriteFile("T.TXT", "\xEF\xBB\xBF\u20ac and \u4e2d\r\nabc\r\nlast\r\n");

@@ -62,6 +62,8 @@ struct EditorState : EditingField {
   Text<14> statusName;
   Text<14> nameWithoutDrive;
   bool choosingFile = false;
+  // A question waits for its answer (AskChoice): commands of the text keep still.
+  bool askingChoice = false;
   // Where E1.HLP and E2.HLP are looked for after the current directory.
   std::string helpDirectory;
 

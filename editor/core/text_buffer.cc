@@ -97,13 +97,19 @@ bool AskAboutLongLines(EditorState& state, Platform& platform, int count) {
   platform.screen.WriteChar(7);
   std::string lines = count == 1 ? "1 line is too long -- saving cuts it"
                                  : DecimalText(count) + " lines are too long -- saving cuts them";
-  ShowStatus(state, platform, lines + " to 79 unless you press ESC now ");
+  ShowStatus(state, platform, lines + " to 79: ENTER edits, ESC leaves it ");
   uint8_t answer = AskChoice(state, platform, {key::kEnter, key::kEsc});
   platform.screen.GotoXY(1, kStatusRow);
   platform.screen.ClearToEndOfLine();
   if (answer == key::kEsc) return false;
   state.cutFileName = state.fileName;
   return true;
+}
+
+bool IsDirectory(Platform& platform, std::string_view name) {
+  FoundFile found;
+  return platform.finder.FindFirst(name, attribute::kDirectory, found) == 0 &&
+         (found.attributes & attribute::kDirectory) != 0;
 }
 
 }  // namespace
@@ -193,7 +199,9 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
     // file here ends its lines with LF alone, and reading such a file as one
     // long line cut to 79 characters would lose it on the next save.
     TextReader reader(platform.files, platform.process);
-    reader.Attach(state.textFile);
+    // The encoding is found from the lines the buffer keeps, which are all
+    // a save writes: a long file is not read to its end for it.
+    reader.AttachDecidingFrom(state.textFile, kMaxLines);
     int n = 1;
     int longLines = 0;
     while (!reader.AtEnd() && n <= kMaxLines) {
@@ -212,7 +220,9 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
     state.textFileOpen = false;
     if (n > kMaxLines - 1) {
       screen.WriteChar(7);
-      ShowStatus(state, platform, "File is too big -- some will be lost unless you press ESC now ");
+      ShowStatus(state, platform,
+                 "File is too big -- lines after " + DecimalText(kMaxLines) +
+                     " are not kept: ENTER edits, ESC leaves it ");
       if (AskChoice(state, platform, {key::kEnter, key::kEsc}) == key::kEsc)
         outcome = LoadOutcome::kDeclined;
       screen.GotoXY(1, kStatusRow);
@@ -222,6 +232,13 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
     if (outcome == LoadOutcome::kReady && longLines > 0 &&
         !AskAboutLongLines(state, platform, longLines))
       outcome = LoadOutcome::kDeclined;
+  } else if (IsDirectory(platform, state.fileName.View())) {
+    // A directory is no file to open, nor to make: back to the prompt.
+    screen.WriteChar(7);
+    ShowStatus(state, platform,
+               state.fileName.Str() + " is a directory -- give the name of a file in it ");
+    platform.clock.Delay(3000);
+    outcome = LoadOutcome::kDeclined;
   } else {
     ShowStatus(state, platform, "Cannot find " + state.fileName.Str() + " -- open it? ");
     uint8_t answer = AskChoice(state, platform, {'Y', 'N', key::kEnter, key::kSave, key::kEsc});

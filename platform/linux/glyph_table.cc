@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -119,6 +120,22 @@ WideInLocale WideInLocaleOf(const std::string& charset) {
 WideInLocale WideInLocaleOfLocale() {
   std::string charset = LocaleCharset();
   return charset.empty() ? nullptr : WideInLocaleOf(charset);
+}
+
+std::shared_ptr<const GlyphTable> GlyphTableOfTerminal() {
+  const char* setting = std::getenv("TAVIK_CHARSET");
+  if (setting == nullptr || *setting == '\0') return GlyphTableOfLocale();
+  std::string name;
+  for (const char* c = setting; *c != '\0'; ++c)
+    if (*c != '-' && *c != '_')
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  return name == "UTF8" ? nullptr : GlyphTableOf(setting);
+}
+
+WideInLocale WideInLocaleOfTerminal() {
+  const char* setting = std::getenv("TAVIK_CHARSET");
+  if (setting == nullptr || *setting == '\0') return WideInLocaleOfLocale();
+  return GlyphTableOfTerminal() ? WideInLocaleOf(setting) : nullptr;
 }
 
 std::shared_ptr<const GlyphTable> TypedTableOf(const std::string& charset) {

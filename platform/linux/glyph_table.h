@@ -16,6 +16,10 @@ using GlyphTable = std::array<std::string, 256>;
 // The table for the locale's character set (the codeset of LC_CTYPE from the
 // environment); null when that is UTF-8, whose glyphs are sent as they are.
 std::shared_ptr<const GlyphTable> GlyphTableOfLocale();
+// The table of what the terminal is sent: the character set the setting
+// TAVIK_CHARSET names (ASCII for a serial line or a terminal without line
+// drawing: frames become + - | =), else the locale's.
+std::shared_ptr<const GlyphTable> GlyphTableOfTerminal();
 // The table for the named character set ("ISO-8859-1", "ANSI_X3.4-1968").
 std::shared_ptr<const GlyphTable> GlyphTableOf(const std::string& charset);
 
@@ -24,6 +28,8 @@ std::shared_ptr<const GlyphTable> GlyphTableOf(const std::string& charset);
 // locale is UTF-8.
 using WideInLocale = std::function<std::string(std::string_view)>;
 WideInLocale WideInLocaleOfLocale();
+// The same for the character set the terminal is sent (as GlyphTableOfTerminal).
+WideInLocale WideInLocaleOfTerminal();
 WideInLocale WideInLocaleOf(const std::string& charset);
 
 // What each byte typed under the locale's character set is in UTF-8, for the

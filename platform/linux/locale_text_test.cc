@@ -6,6 +6,7 @@
 
 #include "platform/linux/glyph_table.h"
 #include "platform/renderer.h"
+#include "platform/testing/scoped_variable.h"
 
 namespace tavik {
 namespace {
@@ -52,6 +53,26 @@ TEST(LocaleText, CellsOwnCharactersUnderLatin1) {
   EXPECT_NE(frame.find("\xF8??"
                        "?x"),
             std::string::npos);
+}
+
+// What the terminal is sent: the locale's set, or the one TAVIK_CHARSET
+// names; an unset, C or POSIX locale is UTF-8.
+TEST(LocaleText, TheTerminalsCharacterSet) {
+  ScopedVariable all("LC_ALL", nullptr), type("LC_CTYPE", nullptr);
+  for (const char* locale : {static_cast<const char*>(nullptr), "C", "POSIX"}) {
+    ScopedVariable lang("LANG", locale), charset("TAVIK_CHARSET", nullptr);
+    EXPECT_EQ(GlyphTableOfTerminal(), nullptr) << (locale ? locale : "unset");
+  }
+  ScopedVariable lang("LANG", "C");
+  {
+    ScopedVariable charset("TAVIK_CHARSET", "ASCII");
+    LocaleText ascii(GlyphTableOfTerminal());
+    EXPECT_EQ(ascii.FromCp437("\xC9\xCD\xBB\xB3 Caf\x82 \xB0"), "+=+| Cafe #");
+  }
+  for (const char* utf8 : {"UTF-8", "utf8", "Utf_8"}) {
+    ScopedVariable charset("TAVIK_CHARSET", utf8);
+    EXPECT_EQ(GlyphTableOfTerminal(), nullptr) << utf8;
+  }
 }
 
 }  // namespace

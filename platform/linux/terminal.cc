@@ -571,8 +571,8 @@ TerminalOptions Terminal::OptionsFromEnvironment() {
     if (value == "8") options.colours = 8;
     if (value == "16") options.colours = 16;
   }
-  options.glyphs = GlyphTableOfLocale();
-  options.wideInLocale = WideInLocaleOfLocale();
+  options.glyphs = GlyphTableOfTerminal();
+  options.wideInLocale = WideInLocaleOfTerminal();
   options.typed = TypedTableOfLocale();
   return options;
 }

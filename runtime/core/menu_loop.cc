@@ -141,8 +141,7 @@ bool ChooseItem(RuntimeState& state, Platform& platform) {
   state.selectedCommand = chosen->command;
   int level = LevelSuffix(state.selectedText);
   if (level != kNoLevel) {
-    std::size_t length = state.selectedText.Length() - 4;
-    while (length > 0 && state.selectedText.At(length - 1) == ' ') --length;
+    std::size_t length = WithoutLevel(state.selectedText).size();
     state.selectedText.Truncate(length);
     state.selectedCommand.Truncate(length);
     if (state.userLevel < level) {  // not offered to this user

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/dos_error.h"
+#include "runtime/core/backward_lines.h"
 #include "runtime/core/disk_steps.h"
 #include "runtime/core/prompt_line.h"
 #include "runtime/core/runtime_text.h"
@@ -63,10 +65,14 @@ std::string PcName(std::string_view name) {
   return DetectEncoding(name) == TextEncoding::kCp437 ? std::string(name) : Cp437FromUtf8(name);
 }
 
-// Every line is read through here, so that the index learns where it starts.
+// Every line is read through here, so that the index learns where it starts
+// (while the numbers of the lines are known), and so do the recent starts.
 std::string_view NextLine(RuntimeState& state, std::size_t cut = kMaxLineLength) {
   TextReader& reader = state.textFile.reader;
-  state.lineIndex.Note(reader.NextLine(), reader.Offset());
+  if (!state.linesFromEnd) state.lineIndex.Note(reader.NextLine(), reader.Offset());
+  auto& recent =
+      state.recentStarts[static_cast<std::size_t>(reader.NextLine()) % state.recentStarts.size()];
+  recent = {reader.NextLine(), reader.Offset()};
   return reader.ReadLineView(cut);
 }
 // The next line written at the cursor, with the characters beside its bytes.
@@ -89,7 +95,10 @@ void CheckFileSize(RuntimeState& state, Platform& platform) {
       platform.files.Seek(handle, start, SeekFrom::kStart, back) != dos::kOk) {
     size = 0;
   }
-  if (size < state.viewedFileSize) state.lineIndex.Clear();
+  if (size < state.viewedFileSize) {
+    state.lineIndex.Clear();
+    state.viewedClearOfCtrlZ = 0;
+  }
   state.viewedFileSize = size;
 }
 
@@ -126,11 +135,95 @@ void GoToLine(RuntimeState& state, int line) {
   while (reader.NextLine() < line && MoreLines(state)) NextLine(state, 0);
 }
 
+// The number the top line of the last page gets after End: far from line 1,
+// so that no test of the numbers takes it for the first page.
+constexpr int kLastPageTop = 1 << 30;
+
+int64_t TextStart(const RuntimeState& state) {
+  return state.textFile.reader.Encoding() == TextEncoding::kUtf8WithBom
+             ? static_cast<int64_t>(kUtf8Bom.size())
+             : 0;
+}
+
+BackwardLines ReadBackwards(RuntimeState& state, Platform& platform) {
+  return BackwardLines(platform.files, platform.process, state.textFile.handle, TextStart(state));
+}
+
+// The page whose row 1 shows the line that starts at `offset`, numbered `top`.
+void ShowPageFrom(RuntimeState& state, Platform& platform, int64_t offset, int top) {
+  const int height = PageRows(state);
+  TextScreen& screen = platform.screen;
+  TextReader& reader = state.textFile.reader;
+  if (!reader.SeekToLine(offset, top)) {
+    // The file has changed under the viewer: its first page again.
+    state.linesFromEnd = false;
+    reader.SeekToLine(0, 1);
+    top = 1;
+  }
+  screen.ClearWindow();
+  state.topLine = top;
+  state.lastLine = top - 1;
+  for (int row = 1; row <= height && MoreLines(state); ++row) {
+    if (row > 1) screen.WriteLine();
+    screen.Write(NextLine(state));
+    ++state.lastLine;
+  }
+  screen.GotoXY(WindowWidth(state), height);
+}
+
+// Where line `line` starts, after End: found back from the top line shown.
+// Nullopt when it lies at or before line 1: the numbers are then made the
+// file's own, and the lines are found by them again.
+std::optional<int64_t> StartFromEnd(RuntimeState& state, Platform& platform, int line) {
+  const auto& top =
+      state.recentStarts[static_cast<std::size_t>(state.topLine) % state.recentStarts.size()];
+  int64_t at = top.line == state.topLine ? top.offset : TextStart(state);
+  BackwardLines back = ReadBackwards(state, platform);
+  int number = state.topLine;
+  while (number > line && at > TextStart(state)) {
+    at = back.StartBefore(at);
+    --number;
+  }
+  if (at > TextStart(state)) return at;
+  int shift = number - 1;
+  state.topLine -= shift;
+  state.lastLine -= shift;
+  state.linesFromEnd = false;
+  return std::nullopt;
+}
+
+// End: the last page, found by reading back from the end of the text; the
+// whole file on one page is its first page.
+void ShowLastPage(RuntimeState& state, Platform& platform) {
+  Reopen(state, platform);
+  BackwardLines back = ReadBackwards(state, platform);
+  int64_t end = back.TextEnd(state.viewedClearOfCtrlZ, state.viewedFileSize);
+  state.viewedClearOfCtrlZ = end;
+  int64_t top = end;
+  for (int rows = 0; rows < PageRows(state) && top > TextStart(state); ++rows)
+    top = back.StartBefore(top);
+  state.linesFromEnd = top > TextStart(state);
+  if (!state.linesFromEnd) {
+    ShowPageFrom(state, platform, 0, 1);
+    return;
+  }
+  state.recentStarts.fill({});
+  ShowPageFrom(state, platform, top, kLastPageTop);
+}
+
 // The page whose row 1 shows line `top` (rows for lines before line 1, or
 // past the end of the file, stay blank).
 void ShowPage(RuntimeState& state, Platform& platform, int top) {
   const int height = PageRows(state);
   TextScreen& screen = platform.screen;
+  if (state.linesFromEnd) {
+    int before = state.topLine;
+    if (std::optional<int64_t> start = StartFromEnd(state, platform, top)) {
+      ShowPageFrom(state, platform, *start, top);
+      return;
+    }
+    top -= before - state.topLine;
+  }
   Reopen(state, platform);
   GoToLine(state, top < 1 ? 1 : top);
   screen.ClearWindow();
@@ -170,6 +263,12 @@ void LineDown(RuntimeState& state, Platform& platform) {
 // Up shows the line before the top one; only a full page loses its last row.
 void LineUp(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
+  if (state.linesFromEnd) {
+    if (std::optional<int64_t> start = StartFromEnd(state, platform, state.topLine - 1)) {
+      ShowPageFrom(state, platform, *start, state.topLine - 1);
+      return;
+    }
+  }
   bool fullPage = !PageIsShort(state);
   screen.GotoXY(1, 1);
   screen.InsertRow();
@@ -185,6 +284,13 @@ void LineUp(RuntimeState& state, Platform& platform) {
 // PgUp shows the page that ends just above the top line shown.
 void PageUp(RuntimeState& state, Platform& platform) {
   int top = state.topLine - PageRows(state);
+  if (state.linesFromEnd) {
+    if (std::optional<int64_t> start = StartFromEnd(state, platform, top)) {
+      ShowPageFrom(state, platform, *start, top);
+      return;
+    }
+    top = state.topLine - PageRows(state);
+  }
   ShowPage(state, platform, top < 1 ? 1 : top);
 }
 
@@ -204,13 +310,16 @@ void PageDown(RuntimeState& state, Platform& platform) {
 // Another file than the one shown starts with an empty index.
 bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
   if (state.userLog) LogUsage(state, platform, "READ: " + PcName(state.selectedText));
+  state.linesFromEnd = false;
   if (!sameFile) {
     state.lineIndex.Clear();
     state.viewedFileSize = 0;
     state.viewedEncoding.reset();
   }
+  bool known = state.viewedEncoding.has_value();
   if (!OpenTextFile(state, platform, state.selectedText, state.viewedEncoding)) return false;
   state.viewedEncoding = state.textFile.reader.Encoding();
+  if (!known) state.viewedClearOfCtrlZ = state.textFile.reader.ClearOfCtrlZTo();
   CheckFileSize(state, platform);
   FitPages(state, platform);
   std::string status = state.contextView ? " ESC = EXIT            " : " ESC = RETURN TO MENU  ";
@@ -417,6 +526,7 @@ void ViewFile(RuntimeState& state, Platform& platform) {
   while (open) {
     WaitForKeyWithClock(state, platform);
     state.redrawMenu = false;
+    bool extended = state.keyCode == 0 && platform.keyboard.KeyPressed();
     HandleExtendedKey(state, platform);
     if (!state.redrawMenu && ShownPageRows(state, platform) != state.pageRows) {
       // The terminal was resized: the page from the same top line, as long as
@@ -425,6 +535,11 @@ void ViewFile(RuntimeState& state, Platform& platform) {
       ShowPage(state, platform, state.topLine);
     }
     uint8_t key = state.keyCode;
+    // End, which counts as the letter O at a menu, has a meaning of its own here.
+    if (extended && key == scan::kEnd) {
+      ShowLastPage(state, platform);
+      continue;
+    }
     if (state.redrawMenu) {
       // The information notice took the menu window: the file starts again
       // in the text area.

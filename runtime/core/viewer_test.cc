@@ -3,6 +3,7 @@
 #include "runtime/core/viewer.h"
 
 #include <functional>
+#include <random>
 
 #include "platform/testing/screen_dump.h"
 #include "platform/testing/screen_oracle.h"
@@ -691,6 +692,76 @@ TEST_F(ViewerTest, ATimedRunDueWhileViewingIsLeftForTheMenu) {
   EXPECT_TRUE(state.timedRunDue);
   EXPECT_FALSE(state.textFile.open);
   EXPECT_FALSE(state.viewerActive);
+}
+
+// End shows the last page at once, found from the end of the file. The
+// pages after it are those that paging from the top gives: End and Down
+// taken line by line from the first page must lead to the same screens
+// whatever keys follow.
+TEST_F(ViewerTest, AfterEndTheKeysShowWhatTheyShowHavingComeDownLineByLine) {
+  std::mt19937 random(7);
+  const int moves[] = {kX + scan::kUp, kX + scan::kDown, kX + scan::kPageUp, kX + scan::kPageDown};
+  // The whole screen shown, and a terminal of 20 rows, whose pages are 19 rows.
+  for (int shown : {25, 20}) {
+    pc.memory.shownRows = shown;
+    const int rows = shown == 25 ? 24 : shown - 1;
+    for (int count : {25, 30, 49, 100}) {
+      WriteNumbered("T.TXT", count);
+      View("T.TXT", {kX + scan::kEnd});
+      EXPECT_EQ(TextArea(), Lines(count - rows + 1, count, 24 - rows)) << count;
+      for (int round = 0; round < 25; ++round) {
+        std::vector<int> keys;
+        for (int i = 0; i < 12; ++i) keys.push_back(moves[random() % 4]);
+        std::vector<int> byEnd = {kX + scan::kEnd},
+                         byDown(static_cast<std::size_t>(count - rows), kX + scan::kDown);
+        byEnd.insert(byEnd.end(), keys.begin(), keys.end());
+        byDown.insert(byDown.end(), keys.begin(), keys.end());
+        View("T.TXT", byDown);
+        std::string expected = TextArea();
+        View("T.TXT", byEnd);
+        EXPECT_EQ(TextArea(), expected)
+            << shown << " rows shown, " << count << " lines, round " << round;
+      }
+    }
+  }
+}
+
+TEST_F(ViewerTest, EndOnAShortFileAndHomeAfterIt) {
+  View("TEN.TXT", {kX + scan::kEnd});
+  EXPECT_EQ(Shown(), "short 1 .. short 10");
+  WriteNumbered("T.TXT", 100);
+  View("T.TXT", {kX + scan::kEnd, kX + scan::kHome});
+  EXPECT_EQ(TextArea(), Lines(1, 24));
+  View("T.TXT", {kX + scan::kEnd, kX + scan::kHome, kX + scan::kPageDown});
+  EXPECT_EQ(TextArea(), Lines(25, 48)) << "the numbers known again after Home";
+  View("T.TXT", {kX + scan::kEnd, kX + scan::kPageUp, kX + scan::kPageUp, kX + scan::kPageUp,
+                 kX + scan::kPageUp, kX + scan::kPageUp, kX + scan::kPageDown});
+  EXPECT_EQ(TextArea(), Lines(25, 48)) << "paged back to the top, the numbers are the file's";
+}
+
+// The text ends at its first Ctrl-Z, also when the encoding was settled
+// before reading that far (a code page 437 byte on line 1).
+TEST_F(ViewerTest, EndStopsAtTheFirstCtrlZ) {
+  std::string text = "\xC9 box\r\n";
+  for (int n = 2; n <= 60; ++n) text += "t" + std::to_string(n) + "\r\n";
+  text += "\x1A";
+  for (int n = 61; n <= 90; ++n) text += "t" + std::to_string(n) + "\r\n";
+  pc.WriteFile("Z.TXT", text);
+  View("Z.TXT", {kX + scan::kEnd});
+  EXPECT_EQ(TextArea(), Lines(37, 60));
+  View("Z.TXT", {kX + scan::kEnd, kX + scan::kEnd, kX + scan::kDown});
+  EXPECT_EQ(TextArea(), Lines(37, 60));
+}
+
+// At a menu End is the letter O; in a shown file it is the last page, and
+// the key O still shows the file of the item O.
+TEST_F(ViewerTest, EndIsNoLongerTheItemO) {
+  WriteNumbered("T.TXT", 100);
+  state.items[0] = {'O', "TEN.TXT", {}};
+  View("T.TXT", {kX + scan::kEnd});
+  EXPECT_EQ(TextArea(), Lines(77, 100));
+  View("T.TXT", {'O'});
+  EXPECT_EQ(Shown(), "short 1 .. short 10");
 }
 
 }  // namespace
