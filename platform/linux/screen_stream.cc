@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/text_encoding.h"
+
 namespace tavik {
 
 namespace {
@@ -18,10 +20,8 @@ constexpr std::size_t kMostReadParameters = 256;
 // How many bytes a UTF-8 character with this first byte has; 0 when no
 // character begins with it.
 std::size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
+  Utf8Lead found = Utf8LeadOf(lead);
+  return lead < 0x80 || found.needed < 0 ? 0 : static_cast<std::size_t>(found.needed + 1);
 }
 
 // Whether `byte` may follow the bytes of `have` so far (no overlong forms,
@@ -29,12 +29,8 @@ std::size_t Utf8Length(uint8_t lead) {
 bool Continues(const std::array<char, 4>& have, std::size_t count, uint8_t byte) {
   if ((byte & 0xC0) != 0x80) return false;
   if (count != 1) return true;
-  uint8_t lead = static_cast<uint8_t>(have[0]);
-  if (lead == 0xE0) return byte >= 0xA0;
-  if (lead == 0xED) return byte <= 0x9F;
-  if (lead == 0xF0) return byte >= 0x90;
-  if (lead == 0xF4) return byte <= 0x8F;
-  return true;
+  Utf8Lead lead = Utf8LeadOf(static_cast<uint8_t>(have[0]));
+  return byte >= lead.low && byte <= lead.high;
 }
 
 void AppendNumber(std::string& out, int value) {
