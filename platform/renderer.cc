@@ -751,11 +751,17 @@ std::string RenderFrame(const CellGrid& given, TerminalModel& terminal,
 
 void ForgetTerminal(TerminalModel& terminal) { terminal.painted = false; }
 
-void AssumeShown(const CellGrid& screen, TerminalModel& terminal) {
+void AssumeShown(const CellGrid& screen, TerminalModel& terminal, const RenderOptions& options) {
   terminal.painted = true;
   terminal.paintedColumns = terminal.columns;
   terminal.paintedRows = terminal.rows;
-  terminal.cells = screen.cells;
+  // Compared with the frames' cells, which are paired so: a half of a wide
+  // character alone is what a frame would make of it, and no frame sends it again.
+  if (HasWide(screen)) {
+    terminal.cells = Paired(screen, std::min(screen.columns, terminal.columns), options).cells;
+  } else {
+    terminal.cells = screen.cells;
+  }
   terminal.cellKnown.assign(screen.cells.size(), 1);
   terminal.childOutput.assign(screen.cells.size(), 1);
   terminal.childOutputAround = true;

@@ -130,9 +130,11 @@ std::string RenderFrame(const CellGrid& screen, TerminalModel& terminal,
 // The next frame clears the terminal and paints everything.
 void ForgetTerminal(TerminalModel& terminal);
 // The terminal is taken to show `screen` already (after a child program ran,
-// whose output stays until the program writes over it); only the pen and the
+// whose output stays until the program writes over it), its wide characters
+// as the frames under `options` would show them; only the pen and the
 // cursor are unknown.
-void AssumeShown(const CellGrid& screen, TerminalModel& terminal);
+void AssumeShown(const CellGrid& screen, TerminalModel& terminal,
+                 const RenderOptions& options = {});
 
 // `written` holds 1 for each cell (row by row) written since the last frame,
 // even with what it held already. Where a child's output may still show, such

@@ -223,6 +223,30 @@ TEST(Renderer, AssumedScreenIsNotPaintedAgain) {
   EXPECT_TRUE(RenderFrame(grid, terminal, {}).starts_with("\x1b[m\x1b[H\x1b[2J"));
 }
 
+// A screen with characters of its own, wide ones whole and halves alone (a
+// hosted program's, whose erase took half of one), is taken as shown in UTF-8
+// and in a locale of one byte a character: no frame sends it again.
+TEST(Renderer, AssumedCharactersOfTheirOwnAreNotPaintedAgain) {
+  CellGrid grid = BlankGrid();
+  grid.At(2, 1) = {'?', 0x07, WideChar::Of(WideChar::Kind::kNarrow, "\u0436")};
+  grid.At(2, 2) = {'?', 0x1E, WideChar::Of(WideChar::Kind::kWide, "\u4e2d")};
+  grid.At(2, 3) = {'?', 0x1E, WideChar::SecondHalf()};
+  grid.At(2, 5) = {'?', 0x1E, WideChar::Of(WideChar::Kind::kWide, "\u4e2d")};   // alone
+  grid.At(2, 9) = {'?', 0x1E, WideChar::SecondHalf()};                          // alone
+  grid.At(2, 80) = {'?', 0x1E, WideChar::Of(WideChar::Kind::kWide, "\u4e2d")};  // at the edge
+  std::array<std::string, 256> latin1;
+  for (int c = 0; c < 256; ++c)
+    latin1[static_cast<std::size_t>(c)] = std::string(1, static_cast<char>(c));
+  RenderOptions utf8, oneByte;
+  oneByte.glyphs = &latin1;
+  oneByte.wideInLocale = [](std::string_view) { return std::string(); };
+  for (const RenderOptions* options : {&utf8, &oneByte}) {
+    TerminalModel terminal;
+    AssumeShown(grid, terminal, *options);
+    EXPECT_EQ(RenderFrame(grid, terminal, *options), "\x1b[?25l") << (options == &utf8);
+  }
+}
+
 TEST(Renderer, ACellWrittenOverAChildsOutputIsPaintedAgain) {
   CellGrid grid = BlankGrid();
   grid.At(5, 5) = {'A', 0x1E};

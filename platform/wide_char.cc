@@ -339,6 +339,12 @@ char32_t FirstCodePoint(std::string_view utf8) {
   return d.valid ? d.codePoint : U'\uFFFD';
 }
 
+bool Cp437GivesBack(uint8_t byte, char32_t codePoint) {
+  // As AppendUtf8FromCp437 writes it: bytes below 0x80 stand for themselves.
+  char32_t back = byte < 0x80 ? byte : byte == 0xFF ? U'\u00A0' : Cp437CodePoint(byte);
+  return back == codePoint;
+}
+
 int ColumnsOf(char32_t c) {
   if (c < 0x300) return 1;
   if (InRanges(kZeroWidth, c)) return 0;
@@ -414,9 +420,7 @@ DecodeResult AppendColumnsOfUtf8(std::string_view text, std::size_t columns, Col
       std::optional<uint8_t> byte = Cp437FromCodePoint(d.codePoint);
       uint8_t b = byte ? *byte : kStandIn;
       add(b);
-      // What the byte gives back when it is written to a UTF-8 file.
-      char32_t back = b < 0x80 ? b : b == 0xFF ? U'\u00A0' : Cp437CodePoint(b);
-      if (back != d.codePoint)
+      if (!Cp437GivesBack(b, d.codePoint))
         setWide(out.bytes.size() - 1, WideChar::Of(WideChar::Kind::kNarrow, own));
     }
     i += d.size;

@@ -52,6 +52,10 @@ struct WideChar {
 // The first code point of UTF-8 text (0 when empty, U+FFFD when broken).
 char32_t FirstCodePoint(std::string_view utf8);
 
+// Whether code page 437 byte `byte`, written to a UTF-8 file, gives back
+// `codePoint`: only then does a column need nothing beside its byte.
+bool Cp437GivesBack(uint8_t byte, char32_t codePoint);
+
 // Columns a terminal gives a code point: 0 for combining marks and other
 // characters that join the one before, 2 for East Asian wide and full-width
 // characters and emoji, 1 otherwise.

@@ -38,7 +38,8 @@ class ChildScreen {
   bool PasteMarked() const;
 
   // The top-left 80 x 25 of the screen as the PC shows it: each character as
-  // the code page 437 byte of the same glyph (else the nearest), colours as
+  // the code page 437 byte of the same glyph (else the nearest), with the
+  // character itself beside it where the byte is not exactly it; colours as
   // the nearest of the PC's attributes; the BIOS cursor where the program's
   // cursor stands, hidden when it is.
   void FillVideoMemory(PcMemory& memory) const;

@@ -201,6 +201,46 @@ TEST(ChildScreenTest, VideoMemoryGetsTheNearestGlyphsAndColours) {
   EXPECT_TRUE(memory.CursorHidden());
 }
 
+// A character whose byte is not exactly it keeps it beside the byte: another
+// script, a look-alike line, a letter with a combining mark; a wide one over
+// two columns, its second in its first one's colours, and a half that an
+// erase left alone. A character the byte is exactly, and a blank, keep nothing.
+TEST(ChildScreenTest, VideoMemoryKeepsTheCharactersTheCodePageLacks) {
+  ChildScreen model(30, 100);
+  model.Feed(
+      "\xd0\x96\x1b[32m\xe6\x97\xa5\x1b[0m\xe2\x94\x81"
+      "e\xcc\x81\xc3\xa9"
+      "a "
+      "\xe4\xb8\xad\xe4\xb8\xad\b\x1b[X\x1b[68C\xe5\x88\xb7");
+  PcMemory memory;
+  InitPcMemory(memory, false);
+  memory.wide[20] = WideChar::Of(WideChar::Kind::kNarrow, "\u00f8");  // left from before
+  model.FillVideoMemory(memory);
+  using Kind = WideChar::Kind;
+  struct Cell {
+    int column;
+    uint8_t character, attribute;
+    Kind kind;
+    std::string own;
+  } expected[] = {
+      {1, '?', 0x07, Kind::kNarrow, "\u0416"},  {2, '?', 0x02, Kind::kWide, "\u65e5"},
+      {3, '?', 0x02, Kind::kSecondHalf, ""},    {4, 0xC4, 0x07, Kind::kNarrow, "\u2501"},
+      {5, 'e', 0x07, Kind::kNarrow, "e\u0301"}, {6, 0x82, 0x07, Kind::kNone, ""},
+      {7, 'a', 0x07, Kind::kNone, ""},          {8, ' ', 0x07, Kind::kNone, ""},
+      {9, '?', 0x07, Kind::kWide, "\u4e2d"},    {10, '?', 0x07, Kind::kSecondHalf, ""},
+      {11, '?', 0x07, Kind::kWide, "\u4e2d"},  // its second half erased
+      {12, ' ', 0x07, Kind::kNone, ""},         {21, ' ', 0x07, Kind::kNone, ""},
+      {80, '?', 0x07, Kind::kWide, "\u5237"},  // its second half beyond the 80 columns
+  };
+  for (const Cell& c : expected) {
+    const WideChar& wide = memory.wide[static_cast<std::size_t>(c.column - 1)];
+    EXPECT_EQ(memory.CharacterAt(1, c.column), c.character) << c.column;
+    EXPECT_EQ(memory.AttributeAt(1, c.column), c.attribute) << c.column;
+    EXPECT_EQ(wide.kind, c.kind) << c.column;
+    EXPECT_EQ(wide.Utf8(), c.own) << c.column;
+  }
+}
+
 // Every CSI in `bytes` has at most 16 parameters (sub-parameters counted).
 ::testing::AssertionResult ParametersBounded(std::string_view bytes) {
   int most = MostParametersOf(bytes);

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "platform/cp437.h"
+#include "platform/text_encoding.h"
+#include "platform/wide_char.h"
 
 namespace tavik {
 
@@ -67,6 +70,51 @@ Rgb RgbOf(const VTermColor& colour) {
           kLevels[static_cast<std::size_t>(index % 6)]};
 }
 
+// The PC attribute nearest to a cell's colours, bold, reverse and blink.
+uint8_t AttributeOf(const ScreenCell& cell) {
+  const VTermColor &fg = cell.fg, &bg = cell.bg;
+  uint8_t foreground = 7, background = 0;
+  if (!VTERM_COLOR_IS_DEFAULT_FG(&fg)) {
+    if (VTERM_COLOR_IS_INDEXED(&fg) && fg.indexed.idx < 16) {
+      int index = fg.indexed.idx;
+      foreground =
+          static_cast<uint8_t>(kAnsiToPc[static_cast<std::size_t>(index & 7)] | (index & 8));
+    } else {
+      foreground = NearestPcColour(RgbOf(fg), 16);
+    }
+  }
+  if (!VTERM_COLOR_IS_DEFAULT_BG(&bg)) {
+    if (VTERM_COLOR_IS_INDEXED(&bg) && bg.indexed.idx < 16) {
+      background = kAnsiToPc[static_cast<std::size_t>(bg.indexed.idx & 7)];
+    } else {
+      background = NearestPcColour(RgbOf(bg), 8);
+    }
+  }
+  if (cell.attrs.bold && foreground < 8) foreground = static_cast<uint8_t>(foreground | 8);
+  if (cell.attrs.reverse) std::swap(foreground, background), foreground &= 7;
+  return static_cast<uint8_t>((background & 7) << 4 | (foreground & 15) |
+                              (cell.attrs.blink ? 0x80 : 0));
+}
+
+// What a cell shows beside its byte: nothing when the byte is exactly its
+// character; else the character with its marks (as many as a WideChar
+// holds whole), over two columns when the cell is the first of a wide one.
+WideChar OwnCharacter(const ScreenCell& cell, uint8_t byte) {
+  char32_t base = static_cast<char32_t>(cell.chars[0]);
+  if (cell.chars[1] == 0 && Cp437GivesBack(byte, base)) return {};
+  std::string utf8;
+  AppendUtf8(utf8, base);
+  for (std::size_t i = 1; i < cell.chars.size() && cell.chars[i] != 0; ++i) {
+    std::string mark;
+    AppendUtf8(mark, static_cast<char32_t>(cell.chars[i]));
+    if (utf8.size() + mark.size() > WideChar::kMostBytes) break;
+    utf8 += mark;
+  }
+  using Kind = WideChar::Kind;
+  Kind kind = cell.width == 2 ? Kind::kWide : ColumnsOf(base) == 0 ? Kind::kMarks : Kind::kNarrow;
+  return WideChar::Of(kind, utf8);
+}
+
 }  // namespace
 
 void ProjectIntoVideoMemory(const ScreenGrid& grid, VTermPos cursor, bool cursorVisible,
@@ -74,38 +122,29 @@ void ProjectIntoVideoMemory(const ScreenGrid& grid, VTermPos cursor, bool cursor
   int rows = grid.Rows(), columns = grid.Columns();
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
+      std::size_t index = static_cast<std::size_t>(row * kScreenColumns + column);
+      std::size_t offset = index * 2;
       uint8_t character = ' ';
       uint8_t attribute = 0x07;
+      WideChar wide;
       if (row < rows && column < columns) {
         const ScreenCell& cell = grid.Cell(row, column);
         uint32_t c = cell.chars[0];
-        character = (c == 0 || c == kWideRight) ? ' ' : NearestCp437(static_cast<char32_t>(c));
-        const VTermColor &fg = cell.fg, &bg = cell.bg;
-        uint8_t foreground = 7, background = 0;
-        if (!VTERM_COLOR_IS_DEFAULT_FG(&fg)) {
-          if (VTERM_COLOR_IS_INDEXED(&fg) && fg.indexed.idx < 16) {
-            int index = fg.indexed.idx;
-            foreground =
-                static_cast<uint8_t>(kAnsiToPc[static_cast<std::size_t>(index & 7)] | (index & 8));
-          } else {
-            foreground = NearestPcColour(RgbOf(fg), 16);
-          }
+        attribute = AttributeOf(cell);
+        if (c == kWideRight) {
+          // The second column of a wide character shows in the first one's colours.
+          character = kStandIn;
+          wide = WideChar::SecondHalf();
+          if (column > 0 && grid.Cell(row, column - 1).width == 2)
+            attribute = memory.video[offset - 1];
+        } else if (c != 0) {
+          character = NearestCp437(static_cast<char32_t>(c));
+          wide = OwnCharacter(cell, character);
         }
-        if (!VTERM_COLOR_IS_DEFAULT_BG(&bg)) {
-          if (VTERM_COLOR_IS_INDEXED(&bg) && bg.indexed.idx < 16) {
-            background = kAnsiToPc[static_cast<std::size_t>(bg.indexed.idx & 7)];
-          } else {
-            background = NearestPcColour(RgbOf(bg), 8);
-          }
-        }
-        if (cell.attrs.bold && foreground < 8) foreground = static_cast<uint8_t>(foreground | 8);
-        if (cell.attrs.reverse) std::swap(foreground, background), foreground &= 7;
-        attribute = static_cast<uint8_t>((background & 7) << 4 | (foreground & 15) |
-                                         (cell.attrs.blink ? 0x80 : 0));
       }
-      std::size_t offset = static_cast<std::size_t>(PcMemory::CellOffset(row + 1, column + 1));
       memory.video[offset] = character;
       memory.video[offset + 1] = attribute;
+      memory.wide[index] = wide;
     }
   }
   memory.SetBios(kBiosCursorRow, static_cast<uint8_t>(std::clamp(cursor.row, 0, kScreenRows - 1)));

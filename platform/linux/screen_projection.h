@@ -1,8 +1,9 @@
 // A hosted program's screen as the PC shows it, for a pop-up over it: the
 // top-left 80 x 25 cells, each character as the code page 437 byte of the
-// same glyph (else the nearest), colours as the nearest of the PC's
-// attributes, and the BIOS cursor. Knows nothing of libvterm's state or of
-// the terminal.
+// same glyph (else the nearest) and, where that byte is not exactly it, the
+// character itself beside it (another script, a wide character, combining
+// marks), colours as the nearest of the PC's attributes, and the BIOS
+// cursor. Knows nothing of libvterm's state or of the terminal.
 #pragma once
 
 #include <cstdint>

@@ -892,7 +892,7 @@ void Terminal::Resume() {
     s.SetExitBytes();
   } else if (s.model.columns == s.suspendedColumns && s.model.rows == s.suspendedRows) {
     // What the child printed stays; only what the program writes next is painted.
-    AssumeShown(s.View(), s.model);
+    AssumeShown(s.View(), s.model, s.renderOptions);
   } else {
     ForgetTerminal(s.model);
   }
@@ -918,7 +918,7 @@ void Terminal::BeginPopup() {
   s.renderOptions.useSavedCursor = false;
   s.renderOptions.scrollRegions = false;
   s.ReadTerminalSize();
-  AssumeShown(s.View(), s.model);
+  AssumeShown(s.View(), s.model, s.renderOptions);
   if (s.frameLog) s.frameLog->Forget();  // the hosted program's screen
   s.memory.cellWritten.fill(0);
   s.popupTrace = {};
