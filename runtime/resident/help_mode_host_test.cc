@@ -9,6 +9,7 @@
 
 #include "platform/linux/linux_machine.h"
 #include "platform/linux/shell_host.h"
+#include "platform/renderer.h"
 #include "platform/testing/test_process.h"
 #include "runtime/resident/host_events.h"
 #include "runtime/resident/popup.h"
@@ -178,6 +179,21 @@ TEST_F(HelpModeHostTest, OverAFullScreenProgramOnlyTheCellsDrawnOverArePaintedAg
   EXPECT_NE(end.find("\x1b[2;1HROW"), std::string::npos) << end;
   EXPECT_EQ(end.find("row one"), std::string::npos) << end;
   EXPECT_EQ(end.find("is long"), std::string::npos) << end;
+}
+
+// The pop-up reads the program's screen with its characters in any script:
+// each row of the PC's screen reads as the program wrote it.
+TEST_F(HelpModeHostTest, ThePopupSeesTheProgramsCharactersInAnyScript) {
+  const std::string rows[] = {"\u0421\u044a\u0435\u0448\u044c \u0436\u0435",
+                              "\u65e5\u672c\u8a9e: \u4e2d\u6587", "cafe\u0301 To\u0304kyo\u0304"};
+  host.ProgramOutput("\x1b[H\x1b[2J" + rows[0] + "\r\n" + rows[1] + "\r\n" + rows[2]);
+  std::vector<std::string> seen;
+  duringPopup = [&] {
+    for (int row = 1; row <= 3; ++row) seen.push_back(RowAsText(memory, row, 80, {}));
+  };
+  host.Typed("\x1bn", now);
+  ASSERT_EQ(popups, 1);
+  EXPECT_EQ(seen, std::vector<std::string>(std::begin(rows), std::end(rows)));
 }
 
 TEST_F(HelpModeHostTest, AResizeDuringThePopupReachesTheProgramAfterIt) {

@@ -15,9 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "platform/wide_char.h"
 #include "tests/e2e/menu_files.h"
 #include "tests/e2e/tmux_session.h"
 
@@ -390,6 +392,112 @@ TEST_F(HelpModeE2e, AResizeWhileThePopupShowsDrawsItAgainWhole) {
   EXPECT_TRUE(onLastRow) << session->Screen();
   session->SendKeys({"Escape"});
   EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
+}
+
+// `text` with blanks after it up to `columns` columns.
+std::string Padded(std::string text, std::size_t columns) {
+  std::size_t has = ColumnsOfUtf8(text, 200).Size();
+  return text + std::string(columns > has ? columns - has : 0, ' ');
+}
+
+// What a program wrote in scripts the code page lacks (Russian, Japanese
+// over two columns, combining accents) shows around a pop-up's window as it
+// was written, also once a resize has painted the pop-up's whole screen
+// again; Esc gives the screen back. A Cyrillic word under the shell's
+// cursor opens its help screen, where a Cyrillic word typed at Ctrl-F is found.
+TEST_F(HelpModeE2e, AProgramsCharactersInAnyScriptStayAroundThePopup) {
+  WriteHelpMenu(
+      "LEFT=21\r\nRIGHT=60\r\nTOP=6\r\nBOTTOM=12\r\n=\u043f\u0435\u0447\u0430\u0442\u044c\r\n");
+  const std::string kHelpLine =
+      "\u041a\u0430\u043a \u043f\u0435\u0447\u0430\u0442\u0430\u0442\u044c: "
+      "\u043d\u0430\u0436\u043c\u0438\u0442\u0435 \u043a\u043b\u0430\u0432\u0438\u0448\u0443";
+  dir.Write("\u043f\u0435\u0447\u0430\u0442\u044c.HLP", Lines({kHelpLine}));
+  // Each row in three parts: left of the window, behind it, right of it.
+  struct Row {
+    std::string left, behind, right;
+  };
+  const Row kinds[] = {
+      {"\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451",
+       "\u044d\u0442\u0438\u0445 \u043c\u044f\u0433\u043a\u0438\u0445 "
+       "\u0444\u0440\u0430\u043d\u0446\u0443\u0437\u0441\u043a\u0438\u0445 "
+       "\u0431\u0443\u043b\u043e\u043a",
+       "\u0434\u0430 \u0432\u044b\u043f\u0435\u0439 \u0447\u0430\u044e"},
+      {"\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8",
+       "\u6f22\u5b57\u3068\u4eee\u540d\u306e\u884c\u304c\u7d9a\u304d\u307e\u3059",
+       "\u53f3\u5074\u306e\u7aef\u307e\u3067"},
+      {"cafe\u0301 e\u0301te\u0301", "To\u0304kyo\u0304 na\u0308ive combining accents",
+       "stay on the letters"},
+  };
+  std::vector<Row> rows;
+  std::string text;
+  for (int n = 1; n <= 15; ++n) {
+    Row row = kinds[(n - 1) % 3];
+    row.left = Padded((n < 10 ? "0" : "") + std::to_string(n) + " " + row.left, 20);
+    row.behind = Padded(row.behind, 40);
+    rows.push_back(row);
+    text += row.left + row.behind + row.right + "\n";
+  }
+  dir.Write("world.txt", text);
+  Start();
+  Run("clear; cat world.txt");
+  ASSERT_TRUE(session->WaitForRow(16, "help$"));
+  // Every row as written, or around the window where it stands (rows 6-12).
+  auto shownAround = [&]() -> ::testing::AssertionResult {
+    for (int n = 1; n <= 15; ++n) {
+      const Row& row = rows[static_cast<std::size_t>(n - 1)];
+      std::string shown = session->Row(n);
+      bool whole = n < 6 || n > 12;
+      bool right = whole ? shown == row.left + row.behind + row.right
+                         : shown.starts_with(row.left) && shown.ends_with(row.right);
+      if (!right) return ::testing::AssertionFailure() << "row " << n << ": " << shown;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(shownAround()) << session->Screen();
+  std::string before = session->ScreenWithColours();
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  EXPECT_TRUE(shownAround());
+  // A resize paints the pop-up's screen, the program's part of it included, again.
+  for (auto [columns, lines] : {std::pair{90, 30}, std::pair{80, 25}}) {
+    session->Resize(columns, lines);
+    ::testing::AssertionResult shown = ::testing::AssertionFailure();
+    for (int tries = 0; tries < 100 && !shown; ++tries) {
+      std::this_thread::sleep_for(milliseconds(20));
+      shown = shownAround();
+    }
+    EXPECT_TRUE(shown) << columns << "x" << lines << "\n" << session->Screen();
+  }
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitForTextGone(kPopupPrompt));
+  EXPECT_EQ(session->ScreenWithColours(), before);
+
+  // Context help on a word in Cyrillic: "help$ lpr " is ten columns, the cursor
+  // goes onto its third letter.
+  Run("clear");
+  ASSERT_TRUE(session->WaitForRow(1, "help$"));
+  session->SendText("lpr \u043f\u0435\u0447\u0430\u0442\u044c.txt");
+  for (int i = 0; i < 8; ++i) session->SendKeys({"Left"});
+  ASSERT_TRUE(WaitForCursorColumn(13));
+  before = session->ScreenWithColours();
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText(kHelpLine));
+  session->SendKeys({"C-f"});
+  ASSERT_TRUE(session->WaitForText("Word to find:"));
+  session->SendText("\u043a\u043b\u0430\u0432\u0438\u0448\u0443");
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(session->WaitForTextGone("Word to find:"));
+  std::set<int> marked, plain;
+  for (int tries = 0; tries < 100 && marked == plain; ++tries) {
+    std::this_thread::sleep_for(milliseconds(20));
+    marked = session->ColoursAt("\u043a\u043b\u0430\u0432\u0438\u0448\u0443");
+    plain = session->ColoursAt("\u041a\u0430\u043a");
+  }
+  EXPECT_NE(marked, plain) << "the word found is not marked";
+  EXPECT_NE(marked, std::set<int>{-1});
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitForTextGone(kHelpLine));
+  EXPECT_EQ(session->ScreenWithColours(), before);
 }
 
 TEST_F(HelpModeE2e, TerminateDuringAPopupGivesTheScreenBackFirst) {
