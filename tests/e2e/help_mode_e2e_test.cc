@@ -402,9 +402,10 @@ std::string Padded(std::string text, std::size_t columns) {
 
 // What a program wrote in scripts the code page lacks (Russian, Japanese
 // over two columns, combining accents) shows around a pop-up's window as it
-// was written, also once a resize has painted the pop-up's whole screen
-// again; Esc gives the screen back. A Cyrillic word under the shell's
-// cursor opens its help screen, where a Cyrillic word typed at Ctrl-F is found.
+// was written, and Esc gives the screen back, over less on the alternate
+// screen too. A Cyrillic word under the shell's cursor opens its help
+// screen, where a Cyrillic word typed at Ctrl-F is found. A resize, which
+// paints the pop-up's whole screen again, keeps the program's characters.
 TEST_F(HelpModeE2e, AProgramsCharactersInAnyScriptStayAroundThePopup) {
   WriteHelpMenu(
       "LEFT=21\r\nRIGHT=60\r\nTOP=6\r\nBOTTOM=12\r\n=\u043f\u0435\u0447\u0430\u0442\u044c\r\n");
@@ -458,19 +459,15 @@ TEST_F(HelpModeE2e, AProgramsCharactersInAnyScriptStayAroundThePopup) {
   session->SendKeys({"M-n"});
   ASSERT_TRUE(session->WaitForText(kPopupPrompt));
   EXPECT_TRUE(shownAround());
-  // A resize paints the pop-up's screen, the program's part of it included, again.
-  for (auto [columns, lines] : {std::pair{90, 30}, std::pair{80, 25}}) {
-    session->Resize(columns, lines);
-    ::testing::AssertionResult shown = ::testing::AssertionFailure();
-    for (int tries = 0; tries < 100 && !shown; ++tries) {
-      std::this_thread::sleep_for(milliseconds(20));
-      shown = shownAround();
-    }
-    EXPECT_TRUE(shown) << columns << "x" << lines << "\n" << session->Screen();
-  }
   session->SendKeys({"Escape"});
   ASSERT_TRUE(session->WaitForTextGone(kPopupPrompt));
   EXPECT_EQ(session->ScreenWithColours(), before);
+  // Over a program on the alternate screen, which the host paints again.
+  Run("less world.txt");
+  ASSERT_TRUE(session->WaitForRow(25, "world.txt (END)"));
+  EXPECT_TRUE(PopUpAndClose());
+  session->SendKeys({"q"});
+  ASSERT_TRUE(session->WaitForRow(17, "help$"));
 
   // Context help on a word in Cyrillic: "help$ lpr " is ten columns, the cursor
   // goes onto its third letter.
@@ -498,6 +495,29 @@ TEST_F(HelpModeE2e, AProgramsCharactersInAnyScriptStayAroundThePopup) {
   session->SendKeys({"Escape"});
   ASSERT_TRUE(session->WaitForTextGone(kHelpLine));
   EXPECT_EQ(session->ScreenWithColours(), before);
+
+  // A resize paints the pop-up's screen, the program's part of it included,
+  // again. (Sizes other than the first: tmux may hold back a resize to the
+  // size a pane started from.)
+  session->SendKeys({"C-e", "C-u"});
+  Run("clear; cat world.txt");
+  ASSERT_TRUE(session->WaitForRow(16, "help$"));
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  EXPECT_TRUE(shownAround());
+  for (auto [columns, lines] : {std::pair{90, 30}, std::pair{100, 28}}) {
+    session->Resize(columns, lines);
+    // The screen reads the same before the repaint as after it: it is let come.
+    std::this_thread::sleep_for(milliseconds(200));
+    ::testing::AssertionResult shown = shownAround();
+    for (int tries = 0; tries < 100 && !shown; ++tries) {
+      std::this_thread::sleep_for(milliseconds(20));
+      shown = shownAround();
+    }
+    EXPECT_TRUE(shown) << columns << "x" << lines << "\n" << session->Screen();
+  }
+  session->SendKeys({"Escape"});
+  EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
 }
 
 TEST_F(HelpModeE2e, TerminateDuringAPopupGivesTheScreenBackFirst) {
