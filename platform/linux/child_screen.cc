@@ -43,6 +43,8 @@ struct ChildScreen::State {
   std::size_t WriteText(const TextRun& run);
   bool WrapWaits() const;
   void KeepCursorOnScreen(const StreamMark& mark);
+  void StopMoveAtTheRegion(const StreamMark& mark);
+  VTermPos moveStart{};  // where the cursor stood as a move up or down began
   static const VTermStateCallbacks kCallbacks;
 };
 
@@ -56,6 +58,8 @@ int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   s.lastGlyph = pos;
   s.lastGlyphEnd = pos.col + std::max(info->width, 1);
   if (!grid.Inside(pos)) return 1;
+  grid.BreakWide(pos.row, pos.col, pos.col + std::max(info->width, 1),
+                 ScreenGrid::Blank(s.pen.fg, s.pen.bg));
   ScreenCell& cell = grid.At(pos.row, pos.col);
   cell = s.pen;  // the pen holds no characters
   for (std::size_t i = 0; i < cell.chars.size() && info->chars[i] != 0; ++i) {
@@ -75,7 +79,8 @@ int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
 }
 
 int MoveRect(VTermRect dest, VTermRect src, void* user) {
-  StateOf(user).Shown().Move(dest, src);
+  ChildScreen::State& s = StateOf(user);
+  s.Shown().Move(dest, src, ScreenGrid::Blank(s.pen.fg, s.pen.bg));
   return 1;
 }
 
@@ -191,6 +196,10 @@ void ChildScreen::State::WriteInput() {
         pen.extras = here.pen;
       } else if (here.kind == StreamMark::kCursorRestored) {
         KeepCursorOnScreen(here);
+      } else if (here.kind == StreamMark::kMoveBegins) {
+        vterm_state_get_cursorpos(vtermState, &moveStart);
+      } else if (here.kind == StreamMark::kMoveEnds) {
+        StopMoveAtTheRegion(here);
       } else if (WrapWaits()) {
         ++from;  // the tab, where the cursor waits to wrap
       }
@@ -227,6 +236,26 @@ void ChildScreen::State::KeepCursorOnScreen(const StreamMark& mark) {
   vterm_input_write(vterm, move.data(), move.size());
 }
 
+// A move up or down that began inside the scroll region stops at its edge;
+// one that began outside it, at the screen's.
+void ChildScreen::State::StopMoveAtTheRegion(const StreamMark& mark) {
+  int last = Shown().Rows() - 1;
+  int top = mark.scrollTop - 1, bottom = std::min(mark.scrollBottom - 1, last);
+  int from = moveStart.row, row = from + mark.count;
+  if (mark.count < 0) {
+    row = std::max(row, from >= top ? top : 0);
+  } else {
+    row = std::min(row, from <= bottom ? bottom : last);
+  }
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vtermState, &cursor);
+  if (cursor.row == row) return;
+  // Origin mode counts rows from the region's top.
+  int shown = mark.origin ? row - top + 1 : row + 1;
+  std::string move = "\x1b[" + std::to_string(shown) + ";" + std::to_string(cursor.col + 1) + "H";
+  vterm_input_write(vterm, move.data(), move.size());
+}
+
 // The cursor stands on the last glyph put, which reached the end of its row.
 bool ChildScreen::State::WrapWaits() const {
   VTermPos cursor{};
@@ -251,6 +280,8 @@ std::size_t ChildScreen::State::WriteText(const TextRun& run) {
     here = std::min(run.length - 1, static_cast<std::size_t>(std::max(room, 0)));
   }
   if (here > 0) {
+    grid.BreakWide(cursor.row, cursor.col, cursor.col + static_cast<int>(here),
+                   ScreenGrid::Blank(pen.fg, pen.bg));
     ScreenCell* cells = &grid.At(cursor.row, cursor.col + static_cast<int>(here) - 1) -
                         (static_cast<int>(here) - 1);
     for (std::size_t k = 0; k < here; ++k) {
@@ -276,6 +307,8 @@ void ChildScreen::Feed(std::string_view bytes) {
   s.stream.Read(bytes, s.input);
   s.WriteInput();
 }
+
+void ChildScreen::TerminalWrittenOver() { state_->stream.TerminalWrittenOver(); }
 
 // The text the stream held back is fed before anything is told of the screen.
 void ChildScreen::CatchUp() const {

@@ -27,6 +27,10 @@ class ChildScreen {
 
   // Bytes the program wrote, in order.
   void Feed(std::string_view bytes);
+  // Something other than the program has written on the terminal (a
+  // pop-up, a repaint): a repeat (REP) the program sends next has no
+  // character of its own before it there, and writes nothing.
+  void TerminalWrittenOver();
   void Resize(int rows, int columns);
   int Rows() const;
   int Columns() const;

@@ -76,6 +76,7 @@ std::string PopupFrame(const ChildScreen& model, int rows, int columns) {
     for (int column = 5; column <= 40; ++column) {
       memory.video[static_cast<std::size_t>(PcMemory::CellOffset(row, column))] = 'M';
       memory.video[static_cast<std::size_t>(PcMemory::CellOffset(row, column)) + 1] = 0x1E;
+      memory.wide[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)] = {};
     }
   }
   RenderOptions options;
@@ -203,8 +204,9 @@ TEST(ChildScreenTest, VideoMemoryGetsTheNearestGlyphsAndColours) {
 
 // A character whose byte is not exactly it keeps it beside the byte: another
 // script, a look-alike line, a letter with a combining mark; a wide one over
-// two columns, its second in its first one's colours, and a half that an
-// erase left alone. A character the byte is exactly, and a blank, keep nothing.
+// two columns, its second in its first one's colours, and a first half whose
+// second lies past the 80 columns. A character the byte is exactly, a blank,
+// and a wide character half erased (gone whole, as on a terminal) keep nothing.
 TEST(ChildScreenTest, VideoMemoryKeepsTheCharactersTheCodePageLacks) {
   ChildScreen model(30, 100);
   model.Feed(
@@ -228,7 +230,7 @@ TEST(ChildScreenTest, VideoMemoryKeepsTheCharactersTheCodePageLacks) {
       {5, 'e', 0x07, Kind::kNarrow, "e\u0301"}, {6, 0x82, 0x07, Kind::kNone, ""},
       {7, 'a', 0x07, Kind::kNone, ""},          {8, ' ', 0x07, Kind::kNone, ""},
       {9, '?', 0x07, Kind::kWide, "\u4e2d"},    {10, '?', 0x07, Kind::kSecondHalf, ""},
-      {11, '?', 0x07, Kind::kWide, "\u4e2d"},  // its second half erased
+      {11, ' ', 0x07, Kind::kNone, ""},  // its second half erased: gone whole
       {12, ' ', 0x07, Kind::kNone, ""},         {21, ' ', 0x07, Kind::kNone, ""},
       {80, '?', 0x07, Kind::kWide, "\u5237"},  // its second half beyond the 80 columns
   };
@@ -380,6 +382,7 @@ std::vector<std::string> RowsOf(const ScreenOracle& terminal) {
     std::string text;
     for (int column = 1; column <= terminal.Columns(); ++column) {
       char32_t glyph = terminal.At(row, column).glyph;
+      if (glyph == kRightHalf) continue;
       if (glyph == 0) glyph = U' ';
       std::string utf8;
       AppendUtf8(utf8, glyph);
@@ -395,7 +398,10 @@ std::vector<std::string> RowsOf(const ScreenOracle& terminal) {
 // output after it, taken once from a real xterm under Xvfb through its
 // print-screen sequence: a terminal that is sent the model's repaint instead
 // of the output before must show the same. The pending wrap at the last
-// column, origin mode, DECRC, DECCOLM, REP, line drawing, insert mode.
+// column, origin mode, DECRC, DECCOLM, REP, line drawing, insert mode; and
+// (read off a screenshot of xterm 379 with its default settings) a repeat
+// with a control before it, a wide character written, erased, deleted or
+// pushed on in half (the other half goes blank), a move up in the region.
 TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
   struct Case {
     const char* what;
@@ -434,6 +440,22 @@ TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
        "\x1b[?7l\x1b[1;75H0123456789",
        "ABC",
        {std::string(74, ' ') + "01234C", "", "", ""}},
+      {"a repeat after a return writes nothing", "a\r\x1b[3b", "|", {"|", "", "", ""}},
+      {"a wide character written over in its second half", "a\u4e2d\bm", "|", {"a m|", "", "", ""}},
+      {"erased in its second half", "b\u4e2d\b\x1b[X", "|", {"b |", "", "", ""}},
+      {"written over in its first half", "c\u4e2d\x1b[2Dm", "|", {"cm|", "", "", ""}},
+      {"a character deleted at a second half",
+       "d\u4e2d\u4e2d\x1b[3D\x1b[P",
+       "|",
+       {"d |", "", "", ""}},
+      {"a blank inserted at a second half",
+       "e\u4e2d\u4e2d\x1b[3D\x1b[@",
+       "|",
+       {"e | \u4e2d", "", "", ""}},
+      {"a move up inside the scroll region stops at its top",
+       "\x1b[2;4r\x1b[3;1H\x1b[5A",
+       "X",
+       {"", "X", "", ""}},
   };
   for (const Case& c : cases) {
     ChildScreen model(4, 80);
@@ -452,14 +474,34 @@ TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
   EXPECT_EQ(RowsOf(terminal)[1], "ab!");
 }
 
+// Once a pop-up has written on the terminal, the program's last character
+// is no longer the one before a repeat there: the repeat writes nothing,
+// and the model, told so, paints again what the terminal shows.
+TEST(ChildScreenTest, ARepeatRightAfterAPopupWritesNothing) {
+  constexpr int kRows = 24, kColumns = 80;
+  ChildScreen model(kRows, kColumns);
+  ScreenOracle terminal(kColumns, kRows);
+  model.Feed("ab");
+  terminal.Feed("ab");
+  terminal.Feed(model.PopupModes() + PopupFrame(model, kRows, kColumns) + model.Restore());
+  model.TerminalWrittenOver();
+  model.Feed("\x1b[3b!");
+  terminal.Feed("\x1b[3b!");
+  EXPECT_EQ(RowsOf(terminal)[0], "ab!");
+  ScreenOracle repainted(kColumns, kRows);
+  repainted.Feed(model.Restore());
+  EXPECT_EQ(DiffScreens(repainted.Screen(), terminal.Screen()), "");
+}
+
 // Random output, then a pop-up as the host draws one (on the alternate
 // screen over a program on the normal one; over a full-screen program on its
 // screen, with the cells drawn over painted again), then more output: the
 // terminal (decoded by the screen oracle) shows what the same output shows
-// without the pop-up, cell for cell, blanks and cursor included. (No REP:
-// the oracle's libvterm hangs on one that follows no character; no DECSC
-// and DECRC: its libvterm does not restore origin mode as xterm does. Both
-// are in the xterm table above.)
+// without the pop-up, cell for cell, blanks and cursor included. (No DECSC
+// and DECRC: the oracle's libvterm does not restore origin mode as xterm
+// does; the xterm table above has them. The output after the pop-up does
+// not begin with a repeat, which the pop-up's writing leaves nothing to
+// repeat on the terminal: a test of its own below.)
 TEST(ChildScreenTest, RandomOutputThroughAPopupShowsAsWithoutIt) {
   const std::vector<std::string> pieces = {"text ",
                                            "more text",
@@ -514,14 +556,24 @@ TEST(ChildScreenTest, RandomOutputThroughAPopupShowsAsWithoutIt) {
                                            "\x1b[S",
                                            "\x1b[T",
                                            "\x1b[10G",
-                                           "\x1b[6d"};
+                                           "\x1b[6d",
+                                           "\x1b[b",
+                                           "\x1b[7b",
+                                           "\x1b[300b"};
   constexpr int kRows = 24, kColumns = 80;
   std::mt19937 random(16);
   for (int round = 0; round < 200; ++round) {
     bool alternate = round % 2 == 1;
     std::string before = alternate ? "\x1b[?1049h" : "", after;
     for (int i = 0; i < 40; ++i) before += pieces[random() % pieces.size()];
-    for (int i = 0; i < 10; ++i) after += pieces[random() % pieces.size()];
+    auto isRepeat = [](const std::string& piece) {
+      return piece.starts_with("\x1b[") && piece.ends_with('b');
+    };
+    for (int i = 0; i < 10; ++i) {
+      const std::string* piece = &pieces[random() % pieces.size()];
+      while (i == 0 && isRepeat(*piece)) piece = &pieces[random() % pieces.size()];
+      after += *piece;
+    }
     ChildScreen model(kRows, kColumns);
     model.Feed(before);
     ScreenOracle expected(kColumns, kRows), actual(kColumns, kRows);

@@ -30,11 +30,18 @@ void ScreenGrid::FillUpTo(std::size_t physical, int columns) {
   filled = columns;
 }
 
+void ScreenGrid::BreakWideAt(int row, int edge, const ScreenCell& blank) {
+  if (edge <= 0 || edge >= columns_ || Cell(row, edge).chars[0] != kWideRight) return;
+  At(row, edge) = blank;
+  At(row, edge - 1) = blank;
+}
+
 void ScreenGrid::Erase(VTermRect rect, const VTermColor& fg, const VTermColor& bg) {
   ScreenCell blank = Blank(fg, bg);
   int from = std::max(rect.start_col, 0), to = std::min(rect.end_col, columns_);
   if (from >= to) return;
   for (int row = std::max(rect.start_row, 0); row < std::min(rect.end_row, rows_); ++row) {
+    BreakWide(row, from, to, blank);
     if (from == 0 && to == columns_) {
       // Rows erased whole, as each scroll leaves one, are filled as they are written.
       std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
@@ -61,12 +68,27 @@ static void Clip(int& srcStart, int& srcEnd, int& destStart, int& destEnd, int s
   destEnd = destStart + length;
 }
 
-void ScreenGrid::Move(VTermRect dest, VTermRect src) {
+void ScreenGrid::Move(VTermRect dest, VTermRect src, const ScreenCell& blank) {
   Clip(src.start_row, src.end_row, dest.start_row, dest.end_row, rows_);
   Clip(src.start_col, src.end_col, dest.start_col, dest.end_col, columns_);
   int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
   if (height <= 0 || width <= 0) return;
   bool fullWidth = src.start_col == 0 && dest.start_col == 0 && width == columns_;
+  if (!fullWidth) {
+    auto inSource = [&src](int row, int column) {
+      return row >= src.start_row && row < src.end_row && column >= src.start_col &&
+             column < src.end_col;
+    };
+    for (int k = 0; k < height; ++k) {
+      // A wide character that the source's edges cut would move in half.
+      BreakWide(src.start_row + k, src.start_col, src.end_col, blank);
+      // One that the destination's edges cut loses its half outside, where
+      // that half is not moving itself.
+      int row = dest.start_row + k;
+      if (!inSource(row, dest.start_col - 1)) BreakWideAt(row, dest.start_col, blank);
+      if (!inSource(row, dest.end_col)) BreakWideAt(row, dest.end_col, blank);
+    }
+  }
   if (fullWidth) {
     // Whole rows: their numbers move, and the rows the source leaves take
     // the cells the destination covered.

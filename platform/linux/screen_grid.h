@@ -58,11 +58,23 @@ class ScreenGrid {
     cell.bg = bg;
     return cell;
   }
+  // Before the cells of a row from `from` up to `to` change: a wide
+  // character only half among them is blanked whole (in the colours of
+  // `blank`), as a terminal blanks the other half of one written or erased
+  // in part.
+  void BreakWide(int row, int from, int to, const ScreenCell& blank) {
+    BreakWideAt(row, from, blank);
+    BreakWideAt(row, to, blank);
+  }
   void Erase(VTermRect rect, const VTermColor& fg, const VTermColor& bg);
-  void Move(VTermRect dest, VTermRect src);
+  // A move of part of rows blanks the wide characters its edges cut, and
+  // the halves it would leave alone.
+  void Move(VTermRect dest, VTermRect src, const ScreenCell& blank);
 
  private:
   void FillUpTo(std::size_t physical, int columns);
+  // The wide character whose halves stand either side of `edge`, blanked.
+  void BreakWideAt(int row, int edge, const ScreenCell& blank);
 
   int rows_ = 0, columns_ = 0;
   std::vector<ScreenCell> cells_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/text_encoding.h"
+#include "platform/wide_char.h"
 
 namespace tavik {
 
@@ -158,7 +159,11 @@ void ScreenStream::Ground(const char* data, std::size_t size, std::size_t& i, Mo
           // shows, and libvterm goes wrong on them: the model is not given them.
           bool control = utf8Have_ == 2 && static_cast<uint8_t>(utf8_[0]) == 0xC2 &&
                          static_cast<uint8_t>(utf8_[1]) < 0xA0;
-          if (!control) Character(utf8_.data(), utf8Have_, input);
+          if (control) {
+            last_.Forget();
+          } else {
+            Character(utf8_.data(), utf8Have_, input);
+          }
         }
         continue;
       }
@@ -181,8 +186,7 @@ void ScreenStream::Ground(const char* data, std::size_t size, std::size_t& i, Mo
         input.runs.push_back({input.bytes.size(), i - start});
       input.bytes.append(data + start, i - start);
       textTail_ = input.bytes.size() - 1;
-      last_[0] = data[i - 1];
-      lastLength_ = 1;
+      last_.Wrote(std::string_view(data + i - 1, 1));
       lastWraps_ = modes_.Is(kAutoWrap);
       cursorStill_ = true;
       continue;
@@ -211,13 +215,15 @@ void ScreenStream::Ground(const char* data, std::size_t size, std::size_t& i, Mo
 void ScreenStream::Character(const char* bytes, std::size_t length, ModelInput& input) {
   if (textTail_ == std::string::npos || !MayJoin(bytes, length)) textTail_ = input.bytes.size();
   input.bytes.append(bytes, length);
-  std::copy(bytes, bytes + length, last_.begin());
-  lastLength_ = length;
+  // A combining mark leaves its base character the one a repeat writes.
+  std::string_view character(bytes, length);
+  if (ColumnsOf(FirstCodePoint(character)) != 0) last_.Wrote(character);
   lastWraps_ = modes_.Is(kAutoWrap);
   cursorStill_ = true;
 }
 
 void ScreenStream::Control(uint8_t byte, ModelInput& input) {
+  last_.Forget();
   if (byte == kShiftOut) modes_.sets.shiftedOut = true;
   if (byte == kShiftIn) modes_.sets.shiftedOut = false;
   // The character sets are applied here: the model is given characters.
@@ -264,6 +270,7 @@ bool ScreenStream::InSequence(uint8_t byte, ModelInput& input, bool& taken) {
     escape_.assign(1, static_cast<char>(kEsc));
   } else if (byte == kCancel || byte == kSubstitute) {
     parse_ = Parse::kGround;
+    last_.Forget();
   } else if (byte < 0x20) {
     Control(byte, input);
   } else if (byte >= 0x80) {
@@ -289,6 +296,7 @@ bool ScreenStream::Escape(uint8_t byte, ModelInput& input) {
     }
     if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
       parse_ = Parse::kString;
+      last_.Forget();
       stringEscape_ = false;
       return true;
     }
@@ -299,6 +307,7 @@ bool ScreenStream::Escape(uint8_t byte, ModelInput& input) {
   }
   escape_ += static_cast<char>(byte);
   parse_ = Parse::kGround;
+  last_.Forget();
   bool designation = escape_.size() == 3 && escape_[1] >= '(' && escape_[1] <= '/';
   if (!designation && byte != '=' && byte != '>' && byte != '7') cursorStill_ = false;
   if (escape_.size() == 2) {
@@ -321,7 +330,7 @@ bool ScreenStream::Escape(uint8_t byte, ModelInput& input) {
         savedSets_ = {};
         savedOrigin_ = false;
         savedPen_ = {};
-        lastLength_ = 0;
+        last_.Forget();
         EmitEscape(input);
         SetPen({}, input);
         return true;
@@ -375,6 +384,7 @@ bool ScreenStream::CsiByte(uint8_t byte, ModelInput& input) {
   if (byte >= 0x40 && byte <= 0x7E) {
     parse_ = Parse::kGround;
     EndCsi(byte, input);
+    last_.Forget();  // a repeat too: another one right after it writes nothing
     return true;
   }
   if (byte >= 0x20 && byte <= 0x2F) {
@@ -449,6 +459,23 @@ void ScreenStream::EndCsi(uint8_t final, ModelInput& input) {
     return RestoreCursor(input);
   }
   std::size_t count = std::min(parameters_.size(), std::size_t{kMostModelParameters});
+  bool vertical = plain && (final == 'A' || final == 'B' || final == 'E' || final == 'F');
+  if (vertical && modes_.scrollTop != 0) {
+    int rows = std::max(parameter(0, 1), 1) * (final == 'A' || final == 'F' ? -1 : 1);
+    StreamMark begins{input.bytes.size(),
+                      pen_,
+                      StreamMark::kMoveBegins,
+                      modes_.Is(kOriginMode),
+                      modes_.scrollTop,
+                      modes_.scrollBottom,
+                      rows};
+    input.marks.push_back(begins);
+    EmitCsi(leader_, parameters_.data(), count, intermediates_, final, input.bytes);
+    begins.at = input.bytes.size();
+    begins.kind = StreamMark::kMoveEnds;
+    input.marks.push_back(begins);
+    return;
+  }
   EmitCsi(leader_, parameters_.data(), count, intermediates_, final, input.bytes);
 }
 
@@ -557,13 +584,14 @@ void ScreenStream::Modes(bool set, ModelInput& input) {
   }
 }
 
-// REP: the character written last, written again as many times (a full
-// screen at most); nothing when no character came before.
+// REP: the character written just before it, written again as many times
+// as a terminal writes it.
 void ScreenStream::Repeat(ModelInput& input) {
-  if (lastLength_ == 0) return;
-  int count = parameters_.empty() ? 1 : std::max(parameters_[0].value, 1);
-  count = std::min(count, std::max(rows_ * columns_, 1));
-  for (int n = 0; n < count; ++n) Character(last_.data(), lastLength_, input);
+  std::array<char, RepeatedCharacter::kMostBytes> character{};
+  std::string_view bytes = last_.Bytes();
+  std::copy(bytes.begin(), bytes.end(), character.begin());
+  int times = last_.Times(parameters_.empty() ? 1 : parameters_[0].value, rows_, columns_);
+  for (int n = 0; n < times; ++n) Character(character.data(), bytes.size(), input);
 }
 
 void ScreenStream::SoftReset(ModelInput& input) {

@@ -5,7 +5,7 @@
 // sequence made one the model takes safely and reads as a terminal does:
 // at most 16 parameters each (an SGR or a mode list with more is split,
 // anything else cut), values kept below 65536, a repeat (REP) written out
-// as the characters it repeats, broken UTF-8 as U+FFFD, and a sequence or
+// as the characters it repeats (repeated_character.h), broken UTF-8 as U+FFFD, and a sequence or
 // character cut by the end of a chunk held back until it is whole, and a
 // column switch followed by the clear a terminal makes of it. The pen's
 // attributes the model cannot keep (dim, the underline's colour) are marked
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/linux/terminal_modes.h"
+#include "platform/repeated_character.h"
 
 namespace tavik {
 
@@ -44,14 +45,19 @@ struct PenExtras {
 // passes over the tab when it does; or the cursor was restored (DECRC), to
 // where it was saved, which may lie past a screen made smaller since
 // (libvterm would go on from there): the model brings it onto the screen,
-// with origin mode and the scroll region (0: none) as they stand.
+// with origin mode and the scroll region (0: none) as they stand; or a move
+// up or down (CUU, CUD, CNL, CPL, by `count`) begins there, from where the
+// model notes the cursor, and ends at the next mark, where the model stops
+// it at the scroll region's edge when it began inside the region, as a
+// terminal does (libvterm goes on to the screen's edge).
 struct StreamMark {
-  enum Kind : uint8_t { kPen, kTabAtWrap, kCursorRestored };
+  enum Kind : uint8_t { kPen, kTabAtWrap, kCursorRestored, kMoveBegins, kMoveEnds };
   std::size_t at;
   PenExtras pen;
   Kind kind = kPen;
   bool origin = false;
   int scrollTop = 0, scrollBottom = 0;
+  int count = 0;  // rows up (less than 0) or down
 };
 
 // Plain text at `at` in the bytes: printable ASCII, written in the pen as
@@ -90,6 +96,8 @@ class ScreenStream {
   void Read(std::string_view bytes, ModelInput& input);
   // `input` gets the text held back.
   void Flush(ModelInput& input);
+  // Another has written on the terminal since: nothing for a repeat to write.
+  void TerminalWrittenOver() { last_.Forget(); }
 
   // The last byte read left an escape sequence, a UTF-8 character or a
   // synchronized update (mode 2026) open: the terminal is mid-sequence.
@@ -144,9 +152,8 @@ class ScreenStream {
   // A UTF-8 character begun and not yet whole.
   std::array<char, 4> utf8_{};
   std::size_t utf8Have_ = 0, utf8Need_ = 0;
-  // The last character written, which a repeat writes again.
-  std::array<char, 4> last_{};
-  std::size_t lastLength_ = 0;
+  // The character a repeat writes again, when one came just before.
+  RepeatedCharacter last_;
   bool lastWraps_ = false;
   bool cursorStill_ = false;
   // Where in the input being written the last character that no combining

@@ -142,6 +142,7 @@ void ShellHost::State::PopupEnded() {
 // The bytes that give the program its screen back after a pop-up.
 std::string ShellHost::State::ScreenBack(const PopupTrace& trace, bool resized) {
   ChildScreen& model = Model();
+  model.TerminalWrittenOver();
   std::string bytes;
   if (popupOnAlternate) {
     bytes = kPopupScreenOff;
@@ -259,6 +260,7 @@ void ShellHost::Resized(bool continued) {
   s.ApplyResize();
   if (continued && s.feeder) {
     // Back from a stop: the terminal shows whatever came meanwhile.
+    s.Model().TerminalWrittenOver();
     s.terminal.Send(std::string(kAltModesOn) + s.Model().Restore());
   }
 }

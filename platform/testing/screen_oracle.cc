@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/repeated_character.h"
 #include "platform/text_encoding.h"
 
 namespace tavik {
@@ -115,6 +116,11 @@ struct ScreenOracle::State {
   // control sequences are read here as well, the scroll region kept.
   enum class Scan { kText, kEscape, kControl } scan = Scan::kText;
   std::string parameters;
+  std::string held;  // a sequence begun in the bytes fed before
+  // A repeat (ESC [ n b) is written out here as xterm writes it: libvterm
+  // loops for ever on one that follows no character, and repeats one that
+  // anything else came after.
+  RepeatedCharacter last;
   VTermPos before{};                     // the cursor where the sequence being read began
   int regionTop = 0, regionBottom = -1;  // 0-based; -1: the screen's last row
 
@@ -166,9 +172,38 @@ struct ScreenOracle::State {
     if (now.row != want.row || now.col != want.col)
       Pass("\x1b[" + std::to_string(want.row + 1) + ";" + std::to_string(want.col + 1) + "H");
   }
-  void Read(std::string_view bytes) {
+  // A control sequence that ends in `final` and is a repeat: its count
+  // (0 when left out) and the controls inside it, which act before it (and
+  // so leave it nothing to repeat).
+  bool IsRepeat(char final, int& count, std::string& controls) const {
+    if (final != 'b') return false;
+    count = 0;
+    for (char c : parameters) {
+      if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+        controls += c;
+      } else if (c >= '0' && c <= '9') {
+        if (count < 100000) count = count * 10 + (c - '0');
+      } else if (c == ';' || c == ':') {
+        break;
+      } else {
+        return false;  // a leader or an intermediate: no repeat
+      }
+    }
+    return true;
+  }
+  void Read(std::string_view fed) {
+    // What was held back of a sequence is read again with what follows it.
+    std::string joined;
+    std::string_view bytes = fed;
+    std::size_t start = 0;
+    if (!held.empty()) {
+      joined = std::move(held) + std::string(fed);
+      held.clear();
+      bytes = joined;
+      start = joined.size() - fed.size();
+    }
     std::size_t from = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    for (std::size_t i = start; i < bytes.size(); ++i) {
       char c = bytes[i];
       switch (scan) {
         case Scan::kText:
@@ -177,19 +212,35 @@ struct ScreenOracle::State {
             from = i;
             before = Cursor();
             scan = Scan::kEscape;
+          } else if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+            // A control, after the characters before it.
+            Pass(bytes.substr(from, i + 1 - from));
+            from = i + 1;
+            last.Forget();
           }
           break;
         case Scan::kEscape:
           if (c == 'c') regionTop = 0, regionBottom = -1;  // a reset
           scan = c == '[' ? Scan::kControl : c == '\x1b' ? Scan::kEscape : Scan::kText;
+          if (scan == Scan::kText) last.Forget();  // an escape (or a string begun)
           parameters.clear();
           break;
         case Scan::kControl:
           if (c >= 0x40 && c <= 0x7E) {
-            Pass(bytes.substr(from, i + 1 - from));
+            int count = 0;
+            std::string controls;
+            if (IsRepeat(c, count, controls)) {
+              if (!controls.empty()) last.Forget();
+              std::string repeated = controls;
+              last.AppendRepeat(count, rows, columns, repeated);
+              Pass(repeated);
+            } else {
+              Pass(bytes.substr(from, i + 1 - from));
+            }
             from = i + 1;
             scan = Scan::kText;
             Finished(c);
+            last.Forget();
           } else if (c == '\x1b') {
             Pass(bytes.substr(from, i - from));
             from = i;
@@ -201,7 +252,11 @@ struct ScreenOracle::State {
           break;
       }
     }
-    Pass(bytes.substr(from));
+    if (scan == Scan::kText) {
+      Pass(bytes.substr(from));
+    } else {
+      held = bytes.substr(from);
+    }
   }
 
   HeldCell& Cell(int row, int column) {  // 0-based
@@ -235,9 +290,27 @@ struct ScreenOracle::State {
     return blank;
   }
 
+  // As xterm does: before cells of a row change, a wide character whose
+  // halves stand either side of `edge` (one changing, one not) is blanked.
+  void BreakWideAt(int row, int edge) {
+    if (edge <= 0 || edge >= columns || Cell(row, edge).glyph != kRightHalf) return;
+    Cell(row, edge - 1) = Cell(row, edge) = Blank();
+  }
   static int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     State& s = *static_cast<State*>(user);
+    // The character a repeat writes again, without the marks on it, as the
+    // terminal is sent it.
+    char32_t written = static_cast<char32_t>(info->chars[0]);
+    std::string bytes;
+    if (s.profile.utf8) {
+      AppendUtf8(bytes, written);
+    } else if (written < 0x100) {
+      bytes = std::string(1, static_cast<char>(written));
+    }
+    s.last.Wrote(bytes);
     if (pos.row < 0 || pos.row >= s.rows || pos.col < 0 || pos.col >= s.columns) return 1;
+    s.BreakWideAt(pos.row, pos.col);
+    s.BreakWideAt(pos.row, pos.col + std::max(info->width, 1));
     HeldCell cell = s.Pen();
     cell.glyph = info->chars[0] == 0 ? U' ' : static_cast<char32_t>(info->chars[0]);
     for (std::size_t k = 0; k < cell.marks.size() && info->chars[k] != 0; ++k)
@@ -253,6 +326,19 @@ struct ScreenOracle::State {
   static int MoveRect(VTermRect dest, VTermRect src, void* user) {
     State& s = *static_cast<State*>(user);
     int height = dest.end_row - dest.start_row, width = dest.end_col - dest.start_col;
+    // What the move cuts of wide characters: at the source's edges, and at
+    // the destination's where the half outside does not move itself.
+    auto inSource = [&src](int row, int column) {
+      return row >= src.start_row && row < src.end_row && column >= src.start_col &&
+             column < src.end_col;
+    };
+    for (int r = 0; r < height; ++r) {
+      s.BreakWideAt(src.start_row + r, src.start_col);
+      s.BreakWideAt(src.start_row + r, src.end_col);
+      int row = dest.start_row + r;
+      if (!inSource(row, dest.start_col - 1)) s.BreakWideAt(row, dest.start_col);
+      if (!inSource(row, dest.end_col)) s.BreakWideAt(row, dest.end_col);
+    }
     std::vector<HeldCell> copy;
     for (int r = 0; r < height; ++r)
       for (int c = 0; c < width; ++c) copy.push_back(s.Cell(src.start_row + r, src.start_col + c));
@@ -265,9 +351,12 @@ struct ScreenOracle::State {
   static int Erase(VTermRect rect, int, void* user) {
     State& s = *static_cast<State*>(user);
     HeldCell blank = s.Blank();
-    for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, s.rows); ++r)
+    for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, s.rows); ++r) {
+      s.BreakWideAt(r, rect.start_col);
+      s.BreakWideAt(r, rect.end_col);
       for (int c = std::max(rect.start_col, 0); c < std::min(rect.end_col, s.columns); ++c)
         s.Cell(r, c) = blank;
+    }
     return 1;
   }
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {

@@ -1,9 +1,14 @@
 // The oracle's own rules: what erases and scrolls leave, with and without
-// back-colour erase, the two screens, resizing, and the PC colours as each
-// profile means them.
+// back-colour erase, the two screens, resizing, repeats, and the PC colours
+// as each profile means them.
 #include "platform/testing/screen_oracle.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text_encoding.h"
 
 namespace tavik {
 namespace {
@@ -190,6 +195,65 @@ TEST(ScreenOracle, TheIntendedScreenAndADiffThatPointsAtTheCells) {
   ShownScreen small = IntendedScreen(grid, profile, 70, 20);
   EXPECT_EQ(small.At(19, 1), IntendedCell(grid.At(19, 1), profile));
   EXPECT_EQ(small.At(20, 1), (ShownCell{U'M', kTerminalBackground, kTerminalForeground}));
+}
+
+// A repeat writes the character just before it again, on over the row's
+// end, as xterm 379 showed each case: nothing when anything else came
+// between them (a control, an escape sequence, another repeat, a reset) or
+// nothing came before it at all, where the oracle's libvterm would hang; a
+// combining mark leaves its base to repeat. Fed whole and a byte at a time.
+TEST(ScreenOracle, ARepeatWritesTheCharacterJustBeforeItAgain) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> rows;  // what the rows read, '.' for a blank
+  } cases[] = {
+      {"the first output", "\x1b[b\x1b[5bok", {"ok........", "..........", ".........."}},
+      {"over the row's end", "abc\x1b[9b", {"abcccccccc", "cc........", ".........."}},
+      {"once for 0, and no repeat of a repeat",
+       "x\x1b[0b\x1b[2b",
+       {"xx........", "..........", ".........."}},
+      {"a wide character",
+       "\u4e2d\x1b[2b",
+       {"\u4e2d.\u4e2d.\u4e2d.....", "..........", ".........."}},
+      {"the base of a mark", "e\u0301\x1b[2b", {"eee.......", "..........", ".........."}},
+      {"after a return", "a\r\x1b[3b", {"a.........", "..........", ".........."}},
+      {"after an SGR", "c\x1b[1m\x1b[3b", {"c.........", "..........", ".........."}},
+      {"after a title", "d\x1b]0;t\x07\x1b[3b", {"d.........", "..........", ".........."}},
+      {"after a reset",
+       "ab\x1b"
+       "c\x1b[3b",
+       {"..........", "..........", ".........."}},
+      // (written as a screen full and the count's rest in its last row)
+      {"a huge count, as all of it",
+       "\x1b[3;10Hz\x1b[99999b",
+       {"zzzzzzzzzz", "zzzzzzzzzz", "zzzzzzzzz."}},
+      {"not with a leader", "a\x1b[?3b", {"a.........", "..........", ".........."}},
+  };
+  for (const Case& c : cases) {
+    for (bool byByte : {false, true}) {
+      ScreenOracle oracle(10, 3);
+      if (byByte) {
+        for (char b : c.bytes) oracle.Feed(std::string(1, b));
+      } else {
+        oracle.Feed(c.bytes);
+      }
+      std::vector<std::string> rows;
+      for (int row = 1; row <= 3; ++row) {
+        std::string text;
+        for (int column = 1; column <= 10; ++column) {
+          char32_t glyph = oracle.At(row, column).glyph;
+          if (glyph == U' ' || glyph == kRightHalf) {
+            text += '.';
+          } else {
+            AppendUtf8(text, glyph);
+          }
+        }
+        rows.push_back(text);
+      }
+      EXPECT_EQ(rows, c.rows) << c.what << (byByte ? ", a byte at a time" : "");
+    }
+  }
 }
 
 // Characters beyond the code page: a wide one over two columns, marks kept

@@ -196,6 +196,19 @@ TEST_F(HelpModeHostTest, ThePopupSeesTheProgramsCharactersInAnyScript) {
   EXPECT_EQ(seen, std::vector<std::string>(std::begin(rows), std::end(rows)));
 }
 
+// After a pop-up the terminal's last character is the pop-up's: a repeat
+// the program sends then writes nothing there, nor in the host's record.
+TEST_F(HelpModeHostTest, ARepeatAfterAPopupWritesNothing) {
+  host.ProgramOutput("\x1b[?1049h\x1b[Hab");
+  host.Typed("\x1bn", now);
+  ASSERT_EQ(popups, 1);
+  host.ProgramOutput("\x1b[3b!");
+  terminal.sent.clear();
+  host.Resized(true);  // back from a stop: the screen painted again from the record
+  EXPECT_NE(terminal.sent.find("ab!"), std::string::npos) << terminal.sent;
+  EXPECT_EQ(terminal.sent.find("abb"), std::string::npos) << terminal.sent;
+}
+
 TEST_F(HelpModeHostTest, AResizeDuringThePopupReachesTheProgramAfterIt) {
   duringPopup = [this] {
     terminal.size = {30, 100};
