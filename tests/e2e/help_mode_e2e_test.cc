@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/testing/screen_oracle.h"
+#include "platform/text_encoding.h"
 #include "platform/wide_char.h"
 #include "tests/e2e/menu_files.h"
 #include "tests/e2e/tmux_session.h"
@@ -378,22 +381,6 @@ TEST_F(HelpModeE2e, TheBannerEndsItsLineSoThePromptStandsOnItsOwn) {
   EXPECT_EQ(screen.substr(at, screen.find('\n', at) - at), "To use TAVIK, press ALT-N") << screen;
 }
 
-TEST_F(HelpModeE2e, AResizeWhileThePopupShowsDrawsItAgainWhole) {
-  Start();
-  session->SendKeys({"M-n"});
-  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
-  // Smaller: the prompt line, row 25, stands on the terminal's last row.
-  session->Resize(80, 20);
-  bool onLastRow = false;
-  for (int tries = 0; tries < 100 && !onLastRow; ++tries) {
-    std::this_thread::sleep_for(milliseconds(20));
-    onLastRow = session->Row(20).find(kPopupPrompt) != std::string::npos;
-  }
-  EXPECT_TRUE(onLastRow) << session->Screen();
-  session->SendKeys({"Escape"});
-  EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
-}
-
 // `text` with blanks after it up to `columns` columns.
 std::string Padded(std::string text, std::size_t columns) {
   std::size_t has = ColumnsOfUtf8(text, 200).Size();
@@ -518,6 +505,142 @@ TEST_F(HelpModeE2e, AProgramsCharactersInAnyScriptStayAroundThePopup) {
   }
   session->SendKeys({"Escape"});
   EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
+}
+
+// `tavik H` on a pty of the test's own, everything it writes decoded by the
+// screen oracle: every cell, blanks and colours included, is what a terminal
+// shows. A resize is told to the oracle as a terminal takes it: what it
+// showed before is kept or moved as that terminal likes (tmux and xterm keep
+// the bottom rows and bring back scrolled-off ones), so no cell of it is known.
+class OracleTerminal {
+ public:
+  OracleTerminal(const std::string& directory, int columns, int rows) : oracle_(columns, rows) {
+    struct termios raw {};
+    cfmakeraw(&raw);
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    pid_ = forkpty(&master_, nullptr, &raw, &size);
+    if (pid_ == 0) {
+      if (chdir(directory.c_str()) != 0) _exit(126);
+      setenv("SHELL", (directory + "/shell.sh").c_str(), 1);
+      setenv("TAVIK_DRIVE_C", directory.c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", directory.c_str(), 1);
+      setenv("PS1", "help$ ", 1);
+      setenv("TERM", "xterm", 1);
+      execl(TavikProgram(), "tavik", "H", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~OracleTerminal() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool Started() const { return pid_ > 0; }
+  void Type(std::string_view bytes) {
+    if (write(master_, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "cannot type";
+  }
+  // What was written, until `done` holds of the screen and nothing more has
+  // come for a while; false when it never held within `wait`.
+  template <typename Condition>
+  bool ReadUntil(Condition done, milliseconds wait = kDefaultLimit) {
+    auto limit = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < limit) {
+      struct pollfd in = {master_, POLLIN, 0};
+      if (poll(&in, 1, 200) <= 0) {
+        if (done(oracle_)) return true;  // quiet, and there
+        continue;
+      }
+      char buffer[65536];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return done(oracle_);
+      oracle_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    return false;
+  }
+  void Resize(int columns, int rows) {
+    ReadUntil([](const ScreenOracle&) { return true; });
+    oracle_.Resize(columns, rows);
+    oracle_.Forget();
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  const ScreenOracle& Oracle() const { return oracle_; }
+
+ private:
+  ScreenOracle oracle_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+};
+
+// Row `row` of a screen as its glyphs.
+std::string RowText(const ShownScreen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= screen.columns; ++column)
+    AppendUtf8(text, screen.At(row, column).glyph);
+  return text;
+}
+
+// A resize while the pop-up shows draws it again whole at the new size:
+// smaller, the prompt line on the terminal's last row under a window of the
+// rows above it; larger, the PC's screen at the top-left corner with blanks
+// in the terminal's own colours beside and below it. Every cell is checked.
+TEST_F(HelpModeE2e, AResizeWhileThePopupShowsDrawsItAgainWhole) {
+  std::string menu = "Help test menu\r\n  P  Printing\r\n  R  Run a program\r\n";
+  for (int row = 4; row <= 24; ++row) menu += "menu line " + std::to_string(row) + "\r\n";
+  dir.Write("HELP.MNU", menu + "P=PRINTING.HLP\r\nFOREGROUND=14\r\nBACKGROUND=1\r\n");
+  OracleTerminal terminal(dir.Path(), 80, 25);
+  ASSERT_TRUE(terminal.Started());
+  auto rowReads = [](int row, std::string_view text) {
+    return [row, text](const ScreenOracle& oracle) {
+      return row <= oracle.Rows() && RowText(oracle.Screen(), row).find(text) != std::string::npos;
+    };
+  };
+  ASSERT_TRUE(terminal.ReadUntil(rowReads(1, "TAVIK")));
+  ASSERT_TRUE(terminal.ReadUntil(
+      [](const ScreenOracle& o) { return o.Screen().cursorVisible && o.Screen().cursorRow > 3; }));
+  terminal.Type("\x1bn");
+  ASSERT_TRUE(terminal.ReadUntil(rowReads(25, kPopupPrompt)));
+  const ShownScreen popup = terminal.Oracle().Screen();
+  ASSERT_NE(RowText(popup, 1).find("Help test menu"), std::string::npos);
+  ASSERT_EQ(RowText(popup, 1).find(kPopupPrompt), std::string::npos);
+
+  // Smaller: a window of rows 1-24 above row 25.
+  terminal.Resize(80, 20);
+  EXPECT_TRUE(terminal.ReadUntil(rowReads(20, kPopupPrompt), milliseconds(3000)));
+  ShownScreen small = terminal.Oracle().Screen();
+  int first = 1;
+  while (first <= 5 && RowText(popup, first) != RowText(small, 1)) ++first;
+  ShownScreen meant = small;
+  for (int row = 1; row <= 19; ++row)
+    for (int column = 1; column <= 80; ++column)
+      meant.At(row, column) = popup.At(first + row - 1, column);
+  for (int column = 1; column <= 80; ++column) meant.At(20, column) = popup.At(25, column);
+  meant.cursorVisible = popup.cursorVisible;
+  EXPECT_EQ(DiffScreens(small, meant), "") << "rows " << first << "-" << first + 18;
+
+  // Larger: the whole screen, and blanks around it.
+  terminal.Resize(100, 30);
+  EXPECT_TRUE(terminal.ReadUntil(rowReads(25, kPopupPrompt), milliseconds(3000)));
+  ShownScreen large = terminal.Oracle().Screen();
+  meant = large;
+  for (int row = 1; row <= 30; ++row)
+    for (int column = 1; column <= 100; ++column)
+      meant.At(row, column) = row <= 25 && column <= 80 ? popup.At(row, column) : ShownCell{};
+  meant.cursorVisible = popup.cursorVisible;
+  EXPECT_EQ(DiffScreens(large, meant), "");
+  // Esc still closes it.
+  terminal.Type("\x1b");
+  EXPECT_TRUE(terminal.ReadUntil([](const ScreenOracle& oracle) {
+    for (int row = 1; row <= oracle.Rows(); ++row)
+      if (RowText(oracle.Screen(), row).find(kPopupPrompt) != std::string::npos) return false;
+    return true;
+  }));
 }
 
 TEST_F(HelpModeE2e, TerminateDuringAPopupGivesTheScreenBackFirst) {
