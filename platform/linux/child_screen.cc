@@ -44,6 +44,7 @@ struct ChildScreen::State {
   bool WrapWaits() const;
   void KeepCursorOnScreen(const StreamMark& mark);
   void StopMoveAtTheRegion(const StreamMark& mark);
+
   VTermPos moveStart{};  // where the cursor stood as a move up or down began
   static const VTermStateCallbacks kCallbacks;
 };
@@ -60,12 +61,13 @@ int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   if (!grid.Inside(pos)) return 1;
   grid.BreakWide(pos.row, pos.col, pos.col + std::max(info->width, 1),
                  ScreenGrid::Blank(s.pen.fg, s.pen.bg));
-  ScreenCell& cell = grid.At(pos.row, pos.col);
+  ScreenCell& cell = *grid.Overwrite(pos.row, pos.col, 1);
   cell = s.pen;  // the pen holds no characters
   for (std::size_t i = 0; i < cell.chars.size() && info->chars[i] != 0; ++i) {
     cell.chars[i] = info->chars[i];
   }
   cell.width = static_cast<int8_t>(info->width);
+  if (info->width > 1) grid.NoteWide();
   for (int extra = 1; extra < info->width; ++extra) {
     VTermPos right{pos.row, pos.col + extra};
     if (!grid.Inside(right)) break;
@@ -264,35 +266,51 @@ bool ChildScreen::State::WrapWaits() const {
          lastGlyphEnd >= Shown().Columns();
 }
 
-// Plain text is written into the cells here, as far as it stays before the
+// Plain text is written into the cells here, each row's part before its
 // last column, and libvterm's cursor moved past it; libvterm writes the
-// rest and the run's last character with what follows them, so that a wrap
-// and a combining mark that may follow are its own.
+// character in the last column and the one that wraps after it (scrolling
+// as it must), and the run's last character with what follows it, so that
+// a wrap and a combining mark that may follow are its own.
 std::size_t ChildScreen::State::WriteText(const TextRun& run) {
-  VTermPos cursor{};
-  vterm_state_get_cursorpos(vtermState, &cursor);
   ScreenGrid& grid = Shown();
-  std::size_t here = 0;
-  // Not where the cursor may wait to wrap (on the last glyph, which reached
-  // the end of its row): the next character goes to the next row there.
-  if (grid.Inside(cursor) && !WrapWaits()) {
+  std::size_t done = 0;
+  while (run.length - done > 1) {
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vtermState, &cursor);
+    // Not where the cursor may wait to wrap (on the last glyph, which
+    // reached the end of its row): the next character goes to the next row there.
+    if (!grid.Inside(cursor) || WrapWaits()) break;
     int room = grid.Columns() - 1 - cursor.col;
-    here = std::min(run.length - 1, static_cast<std::size_t>(std::max(room, 0)));
-  }
-  if (here > 0) {
-    grid.BreakWide(cursor.row, cursor.col, cursor.col + static_cast<int>(here),
-                   ScreenGrid::Blank(pen.fg, pen.bg));
-    ScreenCell* cells = &grid.At(cursor.row, cursor.col + static_cast<int>(here) - 1) -
-                        (static_cast<int>(here) - 1);
-    for (std::size_t k = 0; k < here; ++k) {
-      cells[k] = pen;
-      cells[k].chars[0] = static_cast<uint8_t>(input.bytes[run.at + k]);
+    std::size_t here = std::min(run.length - 1 - done, static_cast<std::size_t>(std::max(room, 0)));
+    if (here > 0) {
+      int count = static_cast<int>(here);
+      grid.BreakWide(cursor.row, cursor.col, cursor.col + count, ScreenGrid::Blank(pen.fg, pen.bg));
+      ScreenCell* cells = grid.Overwrite(cursor.row, cursor.col, count);
+      const char* text = input.bytes.data() + run.at + done;
+      const ScreenCell written = pen;  // held apart from the cells it is copied to
+      for (int k = 0; k < count; ++k) {
+        cells[k] = written;
+        cells[k].chars[0] = static_cast<uint8_t>(text[k]);
+      }
+      // ESC [ count C, the count in decimal backwards from the end.
+      char past[16];
+      char* end = past + sizeof past;
+      char* at = end;
+      *--at = 'C';
+      for (int n = count; n > 0; n /= 10) *--at = static_cast<char>('0' + n % 10);
+      *--at = '[';
+      *--at = '\x1b';
+      vterm_input_write(vterm, at, static_cast<std::size_t>(end - at));
+      done += here;
     }
-    std::string move = "\x1b[" + std::to_string(here) + "C";
-    vterm_input_write(vterm, move.data(), move.size());
+    // The last column's character and the one that wraps after it, when
+    // more of the run follows them.
+    if (!run.wraps || run.length - done <= 2 || here != static_cast<std::size_t>(room)) break;
+    vterm_input_write(vterm, input.bytes.data() + run.at + done, 2);
+    done += 2;
   }
   // The rest goes on with what follows it, in one write.
-  return run.at + here;
+  return run.at + done;
 }
 
 // A character written in the last column leaves the cursor there with the

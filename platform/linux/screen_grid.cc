@@ -2,6 +2,7 @@
 #include "platform/linux/screen_grid.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace tavik {
@@ -31,7 +32,8 @@ void ScreenGrid::FillUpTo(std::size_t physical, int columns) {
 }
 
 void ScreenGrid::BreakWideAt(int row, int edge, const ScreenCell& blank) {
-  if (edge <= 0 || edge >= columns_ || Cell(row, edge).chars[0] != kWideRight) return;
+  if (!holdsWide_ || edge <= 0 || edge >= columns_ || Cell(row, edge).chars[0] != kWideRight)
+    return;
   At(row, edge) = blank;
   At(row, edge - 1) = blank;
 }
@@ -74,7 +76,7 @@ void ScreenGrid::Move(VTermRect dest, VTermRect src, const ScreenCell& blank) {
   int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
   if (height <= 0 || width <= 0) return;
   bool fullWidth = src.start_col == 0 && dest.start_col == 0 && width == columns_;
-  if (!fullWidth) {
+  if (!fullWidth && holdsWide_) {
     auto inSource = [&src](int row, int column) {
       return row >= src.start_row && row < src.end_row && column >= src.start_col &&
              column < src.end_col;
@@ -88,6 +90,15 @@ void ScreenGrid::Move(VTermRect dest, VTermRect src, const ScreenCell& blank) {
       if (!inSource(row, dest.start_col - 1)) BreakWideAt(row, dest.start_col, blank);
       if (!inSource(row, dest.end_col)) BreakWideAt(row, dest.end_col, blank);
     }
+  }
+  int offset = dest.start_row - src.start_row;
+  if (fullWidth && std::abs(offset) <= height) {
+    // A scroll: the region's row numbers turn round, so that the rows the
+    // source leaves take the cells the destination covered.
+    std::rotate(order_.begin() + std::min(src.start_row, dest.start_row),
+                order_.begin() + (offset < 0 ? src.start_row : src.end_row),
+                order_.begin() + std::max(src.end_row, dest.end_row));
+    return;
   }
   if (fullWidth) {
     // Whole rows: their numbers move, and the rows the source leaves take

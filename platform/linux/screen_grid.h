@@ -46,6 +46,18 @@ class ScreenGrid {
     if (filled_[physical] <= column) FillUpTo(physical, column + 1);
     return cells_[physical * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)];
   }
+  // `count` cells from `column` on, every one of which the caller writes:
+  // the row is filled in only before them.
+  ScreenCell* Overwrite(int row, int column, int count) {
+    std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
+    if (filled_[physical] < column) FillUpTo(physical, column);
+    if (filled_[physical] < column + count) filled_[physical] = column + count;
+    return &cells_[physical * static_cast<std::size_t>(columns_) +
+                   static_cast<std::size_t>(column)];
+  }
+  // A wide character has been written: from now on, writes and erases
+  // look for the halves they cut (plain text never has any to cut).
+  void NoteWide() { holdsWide_ = true; }
   const ScreenCell& Cell(int row, int column) const {
     std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
     if (column >= filled_[physical]) return erasedAs_[physical];
@@ -63,6 +75,7 @@ class ScreenGrid {
   // `blank`), as a terminal blanks the other half of one written or erased
   // in part.
   void BreakWide(int row, int from, int to, const ScreenCell& blank) {
+    if (!holdsWide_) return;
     BreakWideAt(row, from, blank);
     BreakWideAt(row, to, blank);
   }
@@ -84,6 +97,7 @@ class ScreenGrid {
   std::vector<int> filled_;
   std::vector<ScreenCell> erasedAs_;
   std::vector<int> moved_, freed_;  // kept between moves, so a scroll allocates nothing
+  bool holdsWide_ = false;
 };
 
 }  // namespace tavik

@@ -3,6 +3,8 @@
 #include "platform/linux/screen_stream.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/text_encoding.h"
 #include "platform/wide_char.h"
@@ -32,6 +34,23 @@ bool Continues(const std::array<char, 4>& have, std::size_t count, uint8_t byte)
   if (count != 1) return true;
   Utf8Lead lead = Utf8LeadOf(static_cast<uint8_t>(have[0]));
   return byte >= lead.low && byte <= lead.high;
+}
+
+// Where the printable ASCII from `i` on ends: eight bytes at a time while
+// none is a control, a DEL or beyond ASCII, as most output is.
+std::size_t EndOfPlainText(const char* data, std::size_t i, std::size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  while (i + 8 <= size) {
+    uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    uint64_t below = (word - kOnes * 0x20) & ~word & kHigh;  // a byte under 0x20
+    uint64_t above = ((word + kOnes) | word) & kHigh;        // a byte over 0x7E
+    if ((below | above) != 0) break;
+    i += 8;
+  }
+  while (i < size && static_cast<uint8_t>(data[i]) >= 0x20 && static_cast<uint8_t>(data[i]) < 0x7F)
+    ++i;
+  return i;
 }
 
 void AppendNumber(std::string& out, int value) {
@@ -180,10 +199,9 @@ void ScreenStream::Ground(const char* data, std::size_t size, std::size_t& i, Mo
     }
     if (byte >= 0x20 && byte < 0x7F) {
       std::size_t start = i;
-      auto plain = [](uint8_t c) { return c >= 0x20 && c < 0x7F; };
-      while (i < size && plain(static_cast<uint8_t>(data[i]))) ++i;
+      i = EndOfPlainText(data, i, size);
       if (i - start > 1 && !modes_.Is(kInsertMode))
-        input.runs.push_back({input.bytes.size(), i - start});
+        input.runs.push_back({input.bytes.size(), i - start, modes_.Is(kAutoWrap)});
       input.bytes.append(data + start, i - start);
       textTail_ = input.bytes.size() - 1;
       last_.Wrote(std::string_view(data + i - 1, 1));

@@ -61,10 +61,12 @@ struct StreamMark {
 };
 
 // Plain text at `at` in the bytes: printable ASCII, written in the pen as
-// it stands, outside insert mode, with no character set to apply.
+// it stands, outside insert mode, with no character set to apply; `wraps`
+// when auto-wrap is on for it.
 struct TextRun {
   std::size_t at;
   std::size_t length;
+  bool wraps = true;
 };
 
 // What one chunk gives the model.
