@@ -40,7 +40,8 @@ struct ChildScreen::State {
   }
   const ScreenCell& CellAt(int row, int column) const { return Shown().Cell(row, column); }
   void WriteInput();
-  std::size_t WriteText(const TextRun& run);
+  // `markFollows`: a mark stands right after the run.
+  std::size_t WriteText(const TextRun& run, bool markFollows);
   bool WrapWaits() const;
   void KeepCursorOnScreen(const StreamMark& mark);
   void StopMoveAtTheRegion(const StreamMark& mark);
@@ -208,7 +209,8 @@ void ChildScreen::State::WriteInput() {
       continue;
     }
     if (run < runs.size() && runs[run].at <= from) {
-      from = WriteText(runs[run++]);
+      const TextRun& text = runs[run++];
+      from = WriteText(text, mark < marks.size() && marks[mark].at == text.at + text.length);
       continue;
     }
     std::size_t stop = to;
@@ -267,21 +269,28 @@ bool ChildScreen::State::WrapWaits() const {
 }
 
 // Plain text is written into the cells here, each row's part before its
-// last column, and libvterm's cursor moved past it; libvterm writes the
-// character in the last column and the one that wraps after it (scrolling
-// as it must), and the run's last character with what follows it, so that
-// a wrap and a combining mark that may follow are its own.
-std::size_t ChildScreen::State::WriteText(const TextRun& run) {
+// last column, and libvterm's cursor moved past it (unless a carriage
+// return comes next); libvterm writes the character in the last column and
+// the one that wraps after it (scrolling as it must). The run's last
+// character goes to libvterm with what follows it when that may be a
+// combining mark, which libvterm joins to it.
+std::size_t ChildScreen::State::WriteText(const TextRun& run, bool markFollows) {
   ScreenGrid& grid = Shown();
+  std::size_t after = run.at + run.length;
+  bool markMayFollow =
+      after >= input.bytes.size() || static_cast<uint8_t>(input.bytes[after]) >= 0x80;
+  bool returnFollows = !markMayFollow && !markFollows && input.bytes[after] == '\r';
+  std::size_t kept = markMayFollow ? 1 : 0;  // left for libvterm at the end
   std::size_t done = 0;
-  while (run.length - done > 1) {
+  while (run.length - done > kept) {
     VTermPos cursor{};
     vterm_state_get_cursorpos(vtermState, &cursor);
     // Not where the cursor may wait to wrap (on the last glyph, which
     // reached the end of its row): the next character goes to the next row there.
     if (!grid.Inside(cursor) || WrapWaits()) break;
     int room = grid.Columns() - 1 - cursor.col;
-    std::size_t here = std::min(run.length - 1 - done, static_cast<std::size_t>(std::max(room, 0)));
+    std::size_t left = run.length - kept - done;
+    std::size_t here = std::min(left, static_cast<std::size_t>(std::max(room, 0)));
     if (here > 0) {
       int count = static_cast<int>(here);
       grid.BreakWide(cursor.row, cursor.col, cursor.col + count, ScreenGrid::Blank(pen.fg, pen.bg));
@@ -292,6 +301,11 @@ std::size_t ChildScreen::State::WriteText(const TextRun& run) {
         cells[k] = written;
         cells[k].chars[0] = static_cast<uint8_t>(text[k]);
       }
+      lastGlyph = {cursor.row, cursor.col + count - 1};
+      lastGlyphEnd = cursor.col + count;
+      done += here;
+      // The return that comes next puts the cursor where it goes itself.
+      if (done == run.length && returnFollows) break;
       // ESC [ count C, the count in decimal backwards from the end.
       char past[16];
       char* end = past + sizeof past;
@@ -301,11 +315,10 @@ std::size_t ChildScreen::State::WriteText(const TextRun& run) {
       *--at = '[';
       *--at = '\x1b';
       vterm_input_write(vterm, at, static_cast<std::size_t>(end - at));
-      done += here;
     }
     // The last column's character and the one that wraps after it, when
     // more of the run follows them.
-    if (!run.wraps || run.length - done <= 2 || here != static_cast<std::size_t>(room)) break;
+    if (!run.wraps || run.length - done < kept + 2 || here != static_cast<std::size_t>(room)) break;
     vterm_input_write(vterm, input.bytes.data() + run.at + done, 2);
     done += 2;
   }
