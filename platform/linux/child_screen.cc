@@ -83,7 +83,7 @@ int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
 
 int MoveRect(VTermRect dest, VTermRect src, void* user) {
   ChildScreen::State& s = StateOf(user);
-  s.Shown().Move(dest, src, ScreenGrid::Blank(s.pen.fg, s.pen.bg));
+  s.Shown().Move(dest, src, s.pen.fg, s.pen.bg);
   return 1;
 }
 

@@ -70,13 +70,20 @@ static void Clip(int& srcStart, int& srcEnd, int& destStart, int& destEnd, int s
   destEnd = destStart + length;
 }
 
-void ScreenGrid::Move(VTermRect dest, VTermRect src, const ScreenCell& blank) {
-  Clip(src.start_row, src.end_row, dest.start_row, dest.end_row, rows_);
-  Clip(src.start_col, src.end_col, dest.start_col, dest.end_col, columns_);
+void ScreenGrid::Move(VTermRect dest, VTermRect src, const VTermColor& fg, const VTermColor& bg) {
+  auto inside = [](const VTermRect& rect, int rows, int columns) {
+    return rect.start_row >= 0 && rect.end_row <= rows && rect.start_col >= 0 &&
+           rect.end_col <= columns;
+  };
+  if (!inside(src, rows_, columns_) || !inside(dest, rows_, columns_)) {
+    Clip(src.start_row, src.end_row, dest.start_row, dest.end_row, rows_);
+    Clip(src.start_col, src.end_col, dest.start_col, dest.end_col, columns_);
+  }
   int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
   if (height <= 0 || width <= 0) return;
   bool fullWidth = src.start_col == 0 && dest.start_col == 0 && width == columns_;
   if (!fullWidth && holdsWide_) {
+    ScreenCell blank = Blank(fg, bg);
     auto inSource = [&src](int row, int column) {
       return row >= src.start_row && row < src.end_row && column >= src.start_col &&
              column < src.end_col;

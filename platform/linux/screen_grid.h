@@ -80,9 +80,9 @@ class ScreenGrid {
     BreakWideAt(row, to, blank);
   }
   void Erase(VTermRect rect, const VTermColor& fg, const VTermColor& bg);
-  // A move of part of rows blanks the wide characters its edges cut, and
-  // the halves it would leave alone.
-  void Move(VTermRect dest, VTermRect src, const ScreenCell& blank);
+  // A move of part of rows blanks (in the colours of `fg` and `bg`) the
+  // wide characters its edges cut, and the halves it would leave alone.
+  void Move(VTermRect dest, VTermRect src, const VTermColor& fg, const VTermColor& bg);
 
  private:
   void FillUpTo(std::size_t physical, int columns);
