@@ -28,7 +28,10 @@ struct ChildScreen::State {
   ScreenCell pen;              // the attributes and colours characters are written in
   bool wrapPending = false;    // the cursor waits at the end of its row to wrap
   VTermPos lastGlyph{-1, -1};  // where the last glyph was put
-  int lastGlyphEnd = 0;        // and the column after it
+  // The last glyph libvterm put is a mark alone in a row's first column: a
+  // mark after a carriage return there joins it, in libvterm.
+  bool markGlyphAtRowStart = false;
+  int lastGlyphEnd = 0;  // and the column after it
 
   ScreenGrid& Shown() { return grids[alternate ? 1 : 0]; }
   const ScreenGrid& Shown() const { return grids[alternate ? 1 : 0]; }
@@ -59,9 +62,16 @@ int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   ScreenGrid& grid = s.Shown();
   s.lastGlyph = pos;
   s.lastGlyphEnd = pos.col + std::max(info->width, 1);
+  s.markGlyphAtRowStart = pos.col == 0 && info->width == 0;
   if (!grid.Inside(pos)) return 1;
   grid.BreakWide(pos.row, pos.col, pos.col + std::max(info->width, 1),
                  ScreenGrid::Blank(s.pen.fg, s.pen.bg));
+  uint32_t c = info->chars[0];
+  if (info->width == 1 && info->chars[1] == 0 && c >= 0x20 && c < 0x7F) {
+    char plain = static_cast<char>(c);
+    grid.WriteText(pos.row, pos.col, std::string_view(&plain, 1), s.pen);
+    return 1;
+  }
   ScreenCell& cell = *grid.Overwrite(pos.row, pos.col, 1);
   cell = s.pen;  // the pen holds no characters
   for (std::size_t i = 0; i < cell.chars.size() && info->chars[i] != 0; ++i) {
@@ -269,18 +279,20 @@ bool ChildScreen::State::WrapWaits() const {
 }
 
 // Plain text is written into the cells here, each row's part before its
-// last column, and libvterm's cursor moved past it (unless a carriage
-// return comes next); libvterm writes the character in the last column and
-// the one that wraps after it (scrolling as it must). The run's last
-// character goes to libvterm with what follows it when that may be a
-// combining mark, which libvterm joins to it.
+// last column, and libvterm's cursor moved past it; libvterm writes the
+// character in the last column and the one that wraps after it (scrolling
+// as it must), and the run's last character with what follows it, so that
+// a combining mark that may follow (even after a sequence) is joined to it
+// as libvterm joins marks. Only a carriage return right after the run rules
+// that out: then the last character is written here too, with no cursor
+// move (unless libvterm's last glyph is one a mark after the return would
+// join, which writing the character there would have ruled out).
 std::size_t ChildScreen::State::WriteText(const TextRun& run, bool markFollows) {
   ScreenGrid& grid = Shown();
   std::size_t after = run.at + run.length;
-  bool markMayFollow =
-      after >= input.bytes.size() || static_cast<uint8_t>(input.bytes[after]) >= 0x80;
-  bool returnFollows = !markMayFollow && !markFollows && input.bytes[after] == '\r';
-  std::size_t kept = markMayFollow ? 1 : 0;  // left for libvterm at the end
+  bool returnFollows = after < input.bytes.size() && input.bytes[after] == '\r' && !markFollows &&
+                       !markGlyphAtRowStart;
+  std::size_t kept = returnFollows ? 0 : 1;  // left for libvterm at the end
   std::size_t done = 0;
   while (run.length - done > kept) {
     VTermPos cursor{};
@@ -294,13 +306,8 @@ std::size_t ChildScreen::State::WriteText(const TextRun& run, bool markFollows) 
     if (here > 0) {
       int count = static_cast<int>(here);
       grid.BreakWide(cursor.row, cursor.col, cursor.col + count, ScreenGrid::Blank(pen.fg, pen.bg));
-      ScreenCell* cells = grid.Overwrite(cursor.row, cursor.col, count);
-      const char* text = input.bytes.data() + run.at + done;
-      const ScreenCell written = pen;  // held apart from the cells it is copied to
-      for (int k = 0; k < count; ++k) {
-        cells[k] = written;
-        cells[k].chars[0] = static_cast<uint8_t>(text[k]);
-      }
+      grid.WriteText(cursor.row, cursor.col,
+                     std::string_view(input.bytes).substr(run.at + done, here), pen);
       lastGlyph = {cursor.row, cursor.col + count - 1};
       lastGlyphEnd = cursor.col + count;
       done += here;

@@ -401,7 +401,8 @@ std::vector<std::string> RowsOf(const ScreenOracle& terminal) {
 // column, origin mode, DECRC, DECCOLM, REP, line drawing, insert mode; and
 // (read off a screenshot of xterm 379 with its default settings) a repeat
 // with a control before it, a wide character written, erased, deleted or
-// pushed on in half (the other half goes blank), a move up in the region.
+// pushed on in half (the other half goes blank), a move up in the region,
+// a mode list with a mode left out.
 TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
   struct Case {
     const char* what;
@@ -452,6 +453,10 @@ TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
        "e\u4e2d\u4e2d\x1b[3D\x1b[@",
        "|",
        {"e | \u4e2d", "", "", ""}},
+      {"insert mode set off in a list with a mode left out",
+       "\x1b[4hab\r\x1b[;4lX",
+       "",
+       {"Xb", "", "", ""}},
       {"a move up inside the scroll region stops at its top",
        "\x1b[2;4r\x1b[3;1H\x1b[5A",
        "X",

@@ -21,9 +21,50 @@ void ScreenGrid::Resize(int rows, int columns, const ScreenCell& blank) {
   for (int row = 0; row < rows; ++row) order_[static_cast<std::size_t>(row)] = row;
   filled_.assign(static_cast<std::size_t>(rows), columns);
   erasedAs_.assign(static_cast<std::size_t>(rows), blank);
+  held_.assign(static_cast<std::size_t>(rows), HeldText{});
+  heldBytes_.assign(static_cast<std::size_t>(rows),
+                    std::string(static_cast<std::size_t>(columns), ' '));
 }
 
-void ScreenGrid::FillUpTo(std::size_t physical, int columns) {
+namespace {
+// Pens alike byte for byte (pens that differ only where nothing is kept
+// count as different, which only costs a row made cells sooner).
+bool SamePen(const ScreenCell& a, const ScreenCell& b) {
+  return std::memcmp(&a.attrs, &b.attrs, sizeof a.attrs) == 0 &&
+         std::memcmp(&a.fg, &b.fg, sizeof a.fg) == 0 &&
+         std::memcmp(&a.bg, &b.bg, sizeof a.bg) == 0 && a.extras == b.extras && a.width == b.width;
+}
+}  // namespace
+
+void ScreenGrid::WriteText(int row, int column, std::string_view text, const ScreenCell& pen) {
+  std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
+  HeldText& held = held_[physical];
+  bool joins = held.to > held.from && held.to == column && SamePen(held.pen, pen);
+  if (!joins) {
+    MakeCells(physical);
+    held.from = held.to = column;
+    held.pen = pen;
+  }
+  std::memcpy(heldBytes_[physical].data() + column, text.data(), text.size());
+  held.to = column + static_cast<int>(text.size());
+}
+
+void ScreenGrid::MakeHeldCells(std::size_t physical) const {
+  HeldText& held = held_[physical];
+  int from = held.from, to = held.to;
+  held.from = held.to = 0;
+  FillUpTo(physical, from);
+  ScreenCell* row = &cells_[physical * static_cast<std::size_t>(columns_)];
+  const char* bytes = heldBytes_[physical].data();
+  const ScreenCell pen = held.pen;  // held apart from the cells it is copied to
+  for (int column = from; column < to; ++column) {
+    row[column] = pen;
+    row[column].chars[0] = static_cast<uint8_t>(bytes[column]);
+  }
+  if (filled_[physical] < to) filled_[physical] = to;
+}
+
+void ScreenGrid::FillUpTo(std::size_t physical, int columns) const {
   int& filled = filled_[physical];
   if (filled >= columns) return;
   ScreenCell* row = &cells_[physical * static_cast<std::size_t>(columns_)];
@@ -48,6 +89,7 @@ void ScreenGrid::Erase(VTermRect rect, const VTermColor& fg, const VTermColor& b
       // Rows erased whole, as each scroll leaves one, are filled as they are written.
       std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
       filled_[physical] = 0;
+      held_[physical] = {};
       erasedAs_[physical] = blank;
       continue;
     }

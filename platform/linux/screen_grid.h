@@ -3,14 +3,17 @@
 // through a table of row numbers, so that scrolling the whole width of the
 // screen, what a program writing line after line does all the time, moves
 // row numbers rather than every cell; a row erased whole is filled in only
-// as far as it is written again. Knows nothing of how the cells came or go
-// to a terminal.
+// as far as it is written again; plain text is kept as its bytes until its
+// cells are looked at, since most of it scrolls away unseen. Knows nothing
+// of how the cells came or go to a terminal.
 #pragma once
 
 #include <vterm.h>
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/linux/screen_stream.h"
@@ -43,6 +46,7 @@ class ScreenGrid {
   // A cell to change; the row is filled in up to it.
   ScreenCell& At(int row, int column) {
     std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
+    MakeCells(physical);
     if (filled_[physical] <= column) FillUpTo(physical, column + 1);
     return cells_[physical * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)];
   }
@@ -50,6 +54,7 @@ class ScreenGrid {
   // the row is filled in only before them.
   ScreenCell* Overwrite(int row, int column, int count) {
     std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
+    MakeCells(physical);
     if (filled_[physical] < column) FillUpTo(physical, column);
     if (filled_[physical] < column + count) filled_[physical] = column + count;
     return &cells_[physical * static_cast<std::size_t>(columns_) +
@@ -58,8 +63,12 @@ class ScreenGrid {
   // A wide character has been written: from now on, writes and erases
   // look for the halves they cut (plain text never has any to cut).
   void NoteWide() { holdsWide_ = true; }
+  // Plain text (printable ASCII) written from `column` on in `pen`, which
+  // holds no character.
+  void WriteText(int row, int column, std::string_view text, const ScreenCell& pen);
   const ScreenCell& Cell(int row, int column) const {
     std::size_t physical = static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]);
+    MakeCells(physical);
     if (column >= filled_[physical]) return erasedAs_[physical];
     return cells_[physical * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)];
   }
@@ -85,16 +94,30 @@ class ScreenGrid {
   void Move(VTermRect dest, VTermRect src, const VTermColor& fg, const VTermColor& bg);
 
  private:
-  void FillUpTo(std::size_t physical, int columns);
+  void FillUpTo(std::size_t physical, int columns) const;
+  // The plain text a row holds as bytes, made cells.
+  void MakeCells(std::size_t physical) const {
+    if (held_[physical].to > held_[physical].from) MakeHeldCells(physical);
+  }
+  void MakeHeldCells(std::size_t physical) const;
   // The wide character whose halves stand either side of `edge`, blanked.
   void BreakWideAt(int row, int edge, const ScreenCell& blank);
 
   int rows_ = 0, columns_ = 0;
-  std::vector<ScreenCell> cells_;
+  // (Mutable: the text held as bytes is made cells as they are looked at.)
+  mutable std::vector<ScreenCell> cells_;
   std::vector<int> order_;  // the row of cells_ shown as each screen row
   // By row of cells_: the leading cells written since it was erased whole;
   // the rest are erasedAs_.
-  std::vector<int> filled_;
+  mutable std::vector<int> filled_;
+  // By row of cells_: plain text written into columns `from` to `to` in
+  // `pen`, over the cells, its bytes at their columns in heldBytes_.
+  struct HeldText {
+    int from = 0, to = 0;
+    ScreenCell pen;
+  };
+  mutable std::vector<HeldText> held_;
+  std::vector<std::string> heldBytes_;
   std::vector<ScreenCell> erasedAs_;
   std::vector<int> moved_, freed_;  // kept between moves, so a scroll allocates nothing
   bool holdsWide_ = false;

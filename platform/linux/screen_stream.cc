@@ -583,9 +583,15 @@ void ScreenStream::Modes(bool set, ModelInput& input) {
       cursorStill_ = false;
     modes_.Set(mode, isPrivate, set);
   }
-  for (std::size_t i = 0; i < parameters_.size(); i += kMostModelParameters) {
-    std::size_t count = std::min(parameters_.size() - i, std::size_t{kMostModelParameters});
-    EmitCsi(leader_, parameters_.data() + i, count, "", set ? 'h' : 'l', input.bytes);
+  // Only the modes given go on: libvterm stops at a parameter left out
+  // ("ESC [ ; 4 l"), where a terminal sets the rest.
+  std::vector<Parameter> given;
+  for (const Parameter& parameter : parameters_) {
+    if (!parameter.subsequent && parameter.value >= 0) given.push_back({parameter.value, false});
+  }
+  for (std::size_t i = 0; i < given.size(); i += kMostModelParameters) {
+    std::size_t count = std::min(given.size() - i, std::size_t{kMostModelParameters});
+    EmitCsi(leader_, given.data() + i, count, "", set ? 'h' : 'l', input.bytes);
   }
   if (columns) {
     modes_.scrollTop = modes_.scrollBottom = 0;
