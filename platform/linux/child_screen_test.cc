@@ -402,7 +402,7 @@ std::vector<std::string> RowsOf(const ScreenOracle& terminal) {
 // (read off a screenshot of xterm 379 with its default settings) a repeat
 // with a control before it, a wide character written, erased, deleted or
 // pushed on in half (the other half goes blank), a move up in the region,
-// a mode list with a mode left out.
+// a mode list with a mode left out or the mode not first.
 TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
   struct Case {
     const char* what;
@@ -457,6 +457,10 @@ TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
        "\x1b[4hab\r\x1b[;4lX",
        "",
        {"Xb", "", "", ""}},
+      {"auto-wrap set off second in a list",
+       "\x1b[?25;7l\x1b[1;78Habcde",
+       "",
+       {std::string(77, ' ') + "abe", "", "", ""}},
       {"a move up inside the scroll region stops at its top",
        "\x1b[2;4r\x1b[3;1H\x1b[5A",
        "X",

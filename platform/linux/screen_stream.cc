@@ -561,9 +561,8 @@ void ScreenStream::SetPen(const PenExtras& pen, ModelInput& input) {
   input.marks.push_back({input.bytes.size(), pen_});
 }
 
-// CSI h and l, private or not, one mode for each parameter: handed on in
-// sequences of at most 16. A column switch clears the screen, resets the
-// scroll region and homes the cursor, as a terminal that switches does.
+// CSI h and l, private or not, one mode for each parameter. A column switch clears the screen,
+// resets the scroll region and homes the cursor, as a terminal that switches does.
 void ScreenStream::Modes(bool set, ModelInput& input) {
   bool isPrivate = leader_ == "?";
   bool columns = false;
@@ -583,15 +582,12 @@ void ScreenStream::Modes(bool set, ModelInput& input) {
       cursorStill_ = false;
     modes_.Set(mode, isPrivate, set);
   }
-  // Only the modes given go on: libvterm stops at a parameter left out
-  // ("ESC [ ; 4 l"), where a terminal sets the rest.
-  std::vector<Parameter> given;
+  // Each mode given goes on in a sequence of its own: libvterm sets only
+  // the first of a list ("ESC [ ? 25 ; 7 l"), where a terminal sets them all.
   for (const Parameter& parameter : parameters_) {
-    if (!parameter.subsequent && parameter.value >= 0) given.push_back({parameter.value, false});
-  }
-  for (std::size_t i = 0; i < given.size(); i += kMostModelParameters) {
-    std::size_t count = std::min(given.size() - i, std::size_t{kMostModelParameters});
-    EmitCsi(leader_, given.data() + i, count, "", set ? 'h' : 'l', input.bytes);
+    if (parameter.subsequent || parameter.value < 0) continue;
+    Parameter mode{parameter.value, false};
+    EmitCsi(leader_, &mode, 1, "", set ? 'h' : 'l', input.bytes);
   }
   if (columns) {
     modes_.scrollTop = modes_.scrollBottom = 0;

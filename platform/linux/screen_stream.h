@@ -3,9 +3,10 @@
 // modes the program set that the screen model keeps to itself, and the
 // bytes the model is to be fed. Those are the program's bytes with every
 // sequence made one the model takes safely and reads as a terminal does:
-// at most 16 parameters each (an SGR or a mode list with more is split,
-// anything else cut), values kept below 65536, a repeat (REP) written out
-// as the characters it repeats (repeated_character.h), broken UTF-8 as U+FFFD, and a sequence or
+// at most 16 parameters each (an SGR with more is split, a mode list goes
+// one mode a sequence, anything else is cut), values kept below 65536, a
+// repeat (REP) written out as the characters it repeats
+// (repeated_character.h), broken UTF-8 as U+FFFD, and a sequence or
 // character cut by the end of a chunk held back until it is whole, and a
 // column switch followed by the clear a terminal makes of it. The pen's
 // attributes the model cannot keep (dim, the underline's colour) are marked
