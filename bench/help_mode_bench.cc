@@ -2,11 +2,13 @@
 // run, each in a pseudo-terminal of its own that this program drains as a
 // fast terminal would:
 //   1. `cat` of a plain-text file and of a colour-heavy one through a bare
-//      pty, through `tavik H`, and through tmux, several times each: the
-//      median seconds with their spread, the ratios, and the CPU time the
-//      host (tavik H; tmux's server) spends per MB (the aims: plain text
-//      within 1.3x of the bare pty and faster than tmux, less host CPU per MB
-//      than tmux, the colour-heavy lead kept);
+//      pty, through a relay that only copies a pty of its own to its terminal
+//      (what any host pays the kernel for the second pty: the floor), through
+//      `tavik H`, and through tmux, several times each: the median seconds
+//      with their spread, the ratios, and the CPU time the host (the relay;
+//      tavik H; tmux's server) spends per MB (the aims: plain text within 1.3x
+//      of the bare pty and faster than tmux, less host CPU per MB than tmux,
+//      the colour-heavy lead kept);
 //   2. the hotkey to the pop-up drawn (the aim: under 16 ms), median of 20;
 //   3. the bytes sent when a pop-up closes over a full screen: a shell's and
 //      a full-screen program's (less), beside tmux closing its menu;
@@ -14,12 +16,14 @@
 //      time and the wake-ups (context switches) of the host (the aim: none).
 //
 //   build/release/bench/help_mode_bench path/to/tavik [megabytes] [idle seconds] [runs]
+//   (help_mode_bench --relay is the relay: $SHELL in a pty, copied to standard output)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,6 +200,40 @@ Usage UsageOf(pid_t pid) {
   return usage;
 }
 
+// The relay: $SHELL on a pty, what it writes copied to standard output as
+// it comes, in raw mode, until it ends.
+int Relay() {
+  struct termios raw {};
+  if (tcgetattr(1, &raw) == 0) {
+    cfmakeraw(&raw);
+    tcsetattr(1, TCSANOW, &raw);
+  }
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    const char* shell = std::getenv("SHELL");
+    execl(shell != nullptr ? shell : "/bin/sh", "sh", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  char buffer[65536];
+  while (true) {
+    struct pollfd in = {master, POLLIN, 0};
+    if (poll(&in, 1, -1) <= 0) break;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t written = 0; written < n;) {
+      ssize_t w = write(1, buffer + written, static_cast<std::size_t>(n - written));
+      if (w <= 0) return 1;
+      written += w;
+    }
+  }
+  waitpid(pid, nullptr, 0);
+  return 0;
+}
+
 bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 // A tmux server of our own, kept running between the runs by a session that
@@ -240,6 +278,7 @@ void Report(const char* what, const Throughput& run, std::size_t megabytes, cons
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--relay") return Relay();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s path/to/tavik [megabytes] [idle seconds] [runs]\n", argv[0]);
     return 2;
@@ -251,6 +290,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string tavik = absolute;
+  std::free(absolute);
+  absolute = realpath("/proc/self/exe", nullptr);
+  std::string self = absolute != nullptr ? absolute : argv[0];
   std::free(absolute);
   std::size_t megabytes = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 100;
   int idleSeconds = argc > 3 ? std::atoi(argv[3]) : 60;
@@ -276,13 +318,20 @@ int main(int argc, char** argv) {
     chmod((dir + "/cat.sh").c_str(), 0700);
     std::printf("cat of %zu MB of %s, %d runs: median [least-most]\n", megabytes,
                 colourHeavy ? "colour-heavy text" : "plain text", runs);
-    Throughput bare, hosted, viaTmux;
+    Throughput bare, relayed, hosted, viaTmux;
     for (int run = 0; run < runs; ++run) {
-      // The three side by side in each round, so that the machine's load falls on all alike.
+      // The four side by side in each round, so that the machine's load falls on all alike.
       auto start = Clock::now();
       Child child = Start({"cat", data}, env);
       Drain(child);
       bare.seconds.push_back(Seconds(start));
+
+      start = Clock::now();
+      child = Start({self, "--relay"}, env);
+      double relayCpu = 0;
+      Drain(child, child.pid, &relayCpu);
+      relayed.seconds.push_back(Seconds(start));
+      relayed.hostCpu.push_back(relayCpu);
 
       start = Clock::now();
       child = Start({tavik, "H"}, env);
@@ -305,6 +354,7 @@ int main(int argc, char** argv) {
     }
     Spread bareSpread = SpreadOf(bare.seconds), tmuxSpread = SpreadOf(viaTmux.seconds);
     Report("bare pty", bare, megabytes, {}, nullptr);
+    Report("relay", relayed, megabytes, bareSpread, tmux ? &tmuxSpread : nullptr);
     Report("tavik H", hosted, megabytes, bareSpread, tmux ? &tmuxSpread : nullptr);
     if (tmux) {
       Report("tmux", viaTmux, megabytes, bareSpread, nullptr);
