@@ -47,13 +47,11 @@ void CheckFileSize(RuntimeState& state, Platform& platform) {
   state.viewedFileSize = size;
 }
 
-// Paging back opens the file again (a file saved meanwhile shows as it is
-// now); a file that vanished meanwhile is an input/output error like any
-// other while reading.
-void Reopen(RuntimeState& state, Platform& platform) {
-  CloseTextFile(state, platform);
-  if (!OpenTextFile(state, platform, state.selectedText, state.viewedEncoding))
-    platform.process.RuntimeError(dos::kFileNotFound, "ViewFile");
+// Paging back reads the file already open from its first line again: a
+// file deleted or replaced under a name meanwhile still shows as it was
+// read, and one written over in place shows as it is now.
+void Rewind(RuntimeState& state, Platform& platform) {
+  state.textFile.reader.SeekToLine(0, 1);
   CheckFileSize(state, platform);
 }
 
@@ -85,7 +83,7 @@ void GoToLine(RuntimeState& state, int line) {
 void ShowPage(RuntimeState& state, Platform& platform, int top) {
   const int height = TextAreaHeight(state);
   TextScreen& screen = platform.screen;
-  Reopen(state, platform);
+  Rewind(state, platform);
   GoToLine(state, top < 1 ? 1 : top);
   screen.ClearWindow();
   state.topLine = top;
@@ -128,7 +126,7 @@ void LineUp(RuntimeState& state, Platform& platform) {
   screen.GotoXY(1, 1);
   screen.InsertRow();
   --state.topLine;
-  Reopen(state, platform);
+  Rewind(state, platform);
   GoToLine(state, state.topLine);
   screen.Write(NextLine(state));
   if (fullPage) --state.lastLine;
@@ -403,7 +401,7 @@ void FindWord(RuntimeState& state, Platform& platform) {
   if (!state.searchWord.Empty()) {
     if (mode == kKeyFind &&
         (state.lastLine == height || (!MoreLines(state) && state.lastLine < height))) {
-      Reopen(state, platform);
+      Rewind(state, platform);
       screen.ClearWindow();
       screen.GotoXY(1, height);
       // No line has been read yet: the count stays the number of the last line shown.

@@ -326,6 +326,44 @@ TEST_F(ViewerTest, AFileThatChangesWhileShown) {
   }
 }
 
+// A file deleted while it is shown pages back, scrolls up and is searched
+// from its top as before: the viewer reads the file it has open, so a kiosk
+// menu is never ended by a file that went away.
+TEST_F(ViewerTest, AFileDeletedWhileShownIsStillPagedBack) {
+  const int up = kX + scan::kUp, pgUp = kX + scan::kPageUp;
+  struct DeletedCase {
+    std::vector<int> after;
+    std::string rows;
+  } cases[] = {
+      {{pgUp}, Lines(25, 48)},
+      {{up}, Lines(48, 71)},
+      {{pgUp, pgUp, kKeyFind, 't', '3', '0', '\r'}, Lines(7, 30)},
+  };
+  for (const DeletedCase& c : cases) {
+    WriteNumbered("GONE.TXT", 100);
+    pc.keyboard.Extended(scan::kPageDown).Extended(scan::kPageDown);
+    bool deleted = false;
+    WatchedKeyboard watched(pc.keyboard, [&] {
+      if (!deleted && state.lastLine == 72) deleted = platform.files.Delete("GONE.TXT") == 0;
+    });
+    for (int key : c.after) {
+      if (key >= kX)
+        pc.keyboard.Extended(static_cast<uint8_t>(key - kX));
+      else
+        pc.keyboard.Key(static_cast<uint8_t>(key));
+    }
+    state.selectedText = "GONE.TXT";
+    UseTextArea(state, platform);
+    Platform watchedPlatform{platform.memory, platform.screen,      watched,
+                             platform.clock,  platform.files,       platform.directories,
+                             platform.finder, platform.interpreter, platform.process};
+    EXPECT_TRUE(RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); })) << c.after.size();
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(pc.FileExists("GONE.TXT"));
+    EXPECT_EQ(TextArea(), c.rows) << c.after.size();
+  }
+}
+
 // Lines longer than a read block show cut to the window, page and scroll as
 // any other, and a word past the cut is not found in them.
 TEST_F(ViewerTest, LinesLongerThanAReadBlock) {
