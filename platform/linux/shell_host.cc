@@ -186,6 +186,8 @@ bool ShellHost::State::StartShell(const HostOptions& options) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // On a line of its own: the starting screen may leave the cursor after text.
+    if (!options.notice.empty()) WriteAll(2, "\ntavik: " + options.notice + "\n");
     const char* shell = options.shell.c_str();
     const char* name = std::strrchr(shell, '/');
     execl(shell, name ? name + 1 : shell, static_cast<char*>(nullptr));

@@ -34,6 +34,7 @@ struct HostLink {
 struct HostOptions {
   std::string shell;       // $SHELL, else /bin/sh
   std::string copySocket;  // the path the child finds this copy at; empty: none
+  std::string notice;      // a line the shell's terminal shows first, on its standard error
 };
 
 // True when the program in the foreground of the pty whose master side is
