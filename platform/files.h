@@ -26,8 +26,11 @@ class Files {
   // Creates a file, or empties an existing one (DOS 3Ch).
   virtual int Create(std::string_view name, FileHandle& handle) = 0;
   // Creates a file that takes the place of `name` only when it is closed, in
-  // one step and with the old file's permissions; until then the old file
-  // stays whole. Closing a replacement that was abandoned leaves the old file.
+  // one step and with the old file's permissions, owner and group; until then
+  // the old file stays whole. A file with other names (hard links), or whose
+  // owner or group a new file could not be given, is written over in place at
+  // the close instead, once the space for the new text is reserved. Closing a
+  // replacement that was abandoned leaves the old file.
   virtual int CreateReplacement(std::string_view name, FileHandle& handle) = 0;
   virtual void AbandonReplacement(FileHandle handle) = 0;
   // Reads up to buffer.size() bytes; `count` 0 at the end of the file (DOS 3Fh).
