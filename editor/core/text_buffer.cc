@@ -102,6 +102,22 @@ bool AskAboutLongLines(EditorState& state, Platform& platform, int count) {
   return true;
 }
 
+// Notes how the file being edited stands on the disk now (just read, made or
+// saved by the editor itself).
+void NoteFileOnDisk(EditorState& state, Platform& platform) {
+  state.stampedName.Clear();
+  if (platform.files.StampOf(state.fileName.View(), state.fileStamp) == dos::kOk)
+    state.stampedName = state.fileName;
+}
+
+// True when the file a save would write over is the one read, and another
+// program has written it (or put another file in its place) since.
+bool ChangedOnDisk(EditorState& state, Platform& platform) {
+  if (state.stampedName.Empty() || state.fileName != state.stampedName) return false;
+  FileStamp now;
+  return platform.files.StampOf(state.fileName.View(), now) == dos::kOk && now != state.fileStamp;
+}
+
 }  // namespace
 
 std::string_view LineWriter::Start() const {
@@ -168,7 +184,12 @@ void SayCannotBeWritten(EditorState& state, Platform& platform, std::string_view
   message += " cannot be written ";
   if (error == dos::kDiskFull) message += "-- the disk is full ";
   ShowStatus(state, platform, message);
+  // The refusal stands for three seconds whatever was typed ahead, then
+  // until a key, which only takes it away: a key meant for what follows a
+  // save is no edit of the text.
   platform.clock.Delay(3000);
+  Keyboard& keyboard = platform.keyboard;
+  if (keyboard.ReadKey() == 0 && keyboard.KeyPressed()) keyboard.ReadKey();
 }
 
 int LastTextLine(const EditorState& state, int from) {
@@ -222,6 +243,7 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
       screen.ClearToEndOfLine();
     }
     state.cutFileName.Clear();
+    NoteFileOnDisk(state, platform);
     if (outcome == LoadOutcome::kReady && longLines > 0 &&
         !AskAboutLongLines(state, platform, longLines))
       outcome = LoadOutcome::kDeclined;
@@ -240,6 +262,7 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
         outcome = LoadOutcome::kDeclined;
       } else {
         Fatal(platform, platform.files.Close(handle), "LoadText close");
+        NoteFileOnDisk(state, platform);
       }
     }
   }
@@ -275,6 +298,13 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
       !ConfirmSaveName(state, platform, "Save as " + state.fileName.Str() + "? ")) {
     return SaveOutcome::kNotSaved;
   }
+  // Another program has written the file since it was read: no is no save,
+  // and editing goes on.
+  if (ChangedOnDisk(state, platform)) {
+    ShowStatus(state, platform,
+               state.fileName.Str() + " changed on disk since it was read -- save over it? ");
+    if (AskChoice(state, platform, {'Y', 'N'}) == 'N') return SaveOutcome::kRefused;
+  }
   if (!state.cutFileName.Empty() && state.fileName == state.cutFileName &&
       !ConfirmSaveName(state, platform,
                        "Long lines of " + state.fileName.Str() + " were cut -- save over it? ")) {
@@ -302,6 +332,7 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
   if (state.fileName == state.cutFileName) state.cutFileName.Clear();
   if (LastTextLine(state) == 0)
     Fatal(platform, platform.files.Delete(state.fileName.View()), "SaveText delete");
+  NoteFileOnDisk(state, platform);
   std::string_view name = state.fileName.View();
   if (name.size() > 3 && name.substr(name.size() - 3) == "DAT") {
     std::string copy(name.substr(0, name.size() - 3));

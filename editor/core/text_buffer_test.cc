@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "editor/core/editor_test_fixture.h"
@@ -164,6 +165,56 @@ TEST_F(LoadTextTest, LongLinesAreToldAndSavingOverThemAsks) {
   EXPECT_EQ(Bells(), 3u);
   EXPECT_THROW(Load(accents + "\xC3\xA9\n"), ScriptedKeyboard::OutOfKeys);
   EXPECT_EQ(Row(25), "1 line is too long -- saving cuts it to 79 unless you press ESC now");
+}
+
+// Another program writes the file while it is edited: saving over it asks
+// first, no goes back to editing with nothing written, and the editor's own
+// saves (and a file that has gone) ask nothing.
+TEST_F(LoadTextTest, SavingOverAFileChangedOnDiskAsksFirst) {
+  const std::string question = "TEXT.MNU changed on disk since it was read -- save over it?";
+  ASSERT_EQ(Load("read\r\n"), LoadOutcome::kReady);
+  state.nameWithoutDrive = "TEXT.MNU";
+  state.lines[1] = "edited";
+  test.WriteFile("TEXT.MNU", "theirs\r\n");
+  EXPECT_THROW(Keys().Type("y"); SaveText(state, platform), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), question);
+  Keys().Type("y").Type("n");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kRefused);
+  EXPECT_EQ(test.ReadFile("TEXT.MNU"), "theirs\r\n");
+  EXPECT_EQ(LineAt(1), "edited");
+  Keys().Type("y").Type("y");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+  EXPECT_EQ(test.ReadFile("TEXT.MNU"), "edited\r\n");
+  // Saved by the editor itself, and saved again: no question.
+  Keys().Type("y");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+  EXPECT_TRUE(Keys().Empty());
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool asks;
+  } cases[] = {
+      {"another file put in its place", [&] { test.WriteFile("TEXT.MNU", "edited\r\n"); }, true},
+      {"deleted", [&] { test.disk->Delete("TEXT.MNU"); }, false},
+      {"saved under another name", [&] { state.fileName = "OTHER.MNU"; }, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load("read\r\n"), LoadOutcome::kReady) << c.what;
+    c.change();
+    Keys().Type("y").Type(c.asks ? "y" : "");
+    EXPECT_EQ(SaveText(state, watched), SaveOutcome::kSaved) << c.what;
+    EXPECT_TRUE(Keys().Empty()) << c.what;
+    EXPECT_EQ(test.ReadFile(state.fileName.View()), "read\r\n") << c.what;
+  }
+  // A file made empty after "open it?" is the editor's own.
+  state.fileName = "NEW.MNU";
+  Keys().Type("y");
+  ASSERT_EQ(LoadText(state, platform), LoadOutcome::kReady);
+  state.lines[1] = "new";
+  Keys().Type("y");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+  EXPECT_EQ(test.ReadFile("NEW.MNU"), "new\r\n");
 }
 
 TEST_F(LoadTextTest, MissingFileAsksToOpenIt) {
@@ -351,7 +402,7 @@ TEST_F(SaveTextTest, AFailedSaveIsRefusedAndTheOldFileStaysWhole) {
   SetText({"new text that does not fit"});
   state.fileName = "MENU.MNU";
   state.nameWithoutDrive = "MENU.MNU";
-  Keys().Type("Y");
+  Keys().Type("Y ");
   EXPECT_EQ(SaveText(state, broken), SaveOutcome::kRefused);
   EXPECT_EQ(watchingClock.shown.back(), "MENU.MNU cannot be written -- the disk is full");
   EXPECT_EQ(Bells(), 1u);
@@ -365,7 +416,7 @@ TEST_F(SaveTextTest, AFailedSaveIsRefusedAndTheOldFileStaysWhole) {
   EXPECT_EQ(entries, 1);
 
   // A name in a directory that does not exist is refused the same way.
-  Keys().Type("N").Type("nodir\\new.txt\r");
+  Keys().Type("N").Type("nodir\\new.txt\r ");
   EXPECT_EQ(SaveText(state, watched), SaveOutcome::kRefused);
   EXPECT_EQ(watchingClock.shown.back(), "NODIR\\NEW.TXT cannot be written");
 }

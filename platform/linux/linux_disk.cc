@@ -554,6 +554,23 @@ int LinuxDisk::Delete(std::string_view name) {
   return dos::kOk;
 }
 
+int LinuxDisk::StampOf(std::string_view name, FileStamp& stamp) {
+  stamp = {};
+  if (DeviceNamed(name) != DosDevice::kNone) return dos::kInvalidFunction;
+  DosPath path;
+  if (!state_->Parse(name, path)) return dos::kInvalidDrive;
+  if (path.parts.empty()) return dos::kAccessDenied;
+  std::string linuxPath = state_->Resolve(path);
+  struct stat info;
+  // The file a link names, as a save writes that file.
+  if (stat(linuxPath.c_str(), &info) != 0) return state_->MissingError(path, errno);
+  stamp.volume = static_cast<uint64_t>(info.st_dev);
+  stamp.file = static_cast<uint64_t>(info.st_ino);
+  stamp.size = static_cast<int64_t>(info.st_size);
+  stamp.written = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return dos::kOk;
+}
+
 int LinuxDisk::CurrentDrive() { return state_->currentDrive - 'A'; }
 
 int LinuxDisk::SelectDisk(int drive) {
