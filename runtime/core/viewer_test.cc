@@ -27,7 +27,7 @@ class ViewerTest : public RuntimeFixture {
   // An extended key is written kX + its scan code; kLater makes the next key
   // arrive a second later, after a search has ended by itself.
   static constexpr int kX = 0x100, kLater = 0x200;
-  void View(std::string_view name, const std::vector<int>& keys) {
+  void Script(const std::vector<int>& keys) {
     for (int key : keys) {
       if (key == kLater)
         pc.keyboard.Wait(1000);
@@ -36,6 +36,9 @@ class ViewerTest : public RuntimeFixture {
       else
         pc.keyboard.Key(static_cast<uint8_t>(key));
     }
+  }
+  void View(std::string_view name, const std::vector<int>& keys) {
+    Script(keys);
     state.selectedText = ItemText::Cut(name);
     UseTextArea(state, platform);
     RunsOutOfKeys([&] { ViewFile(state, platform); });
@@ -72,6 +75,12 @@ class ViewerTest : public RuntimeFixture {
     for (int n = from; n <= to; ++n) rows += (rows.empty() ? "t" : " t") + std::to_string(n);
     for (int i = 0; i < blank; ++i) rows += rows.empty() ? "-" : " -";
     return rows;
+  }
+  // The platform with another keyboard (one that looks at the screen).
+  Platform With(Keyboard& keyboard) {
+    return {platform.memory, platform.screen,      keyboard,
+            platform.clock,  platform.files,       platform.directories,
+            platform.finder, platform.interpreter, platform.process};
   }
   void WriteNumbered(std::string_view name, int count) {
     std::string lines;
@@ -317,9 +326,7 @@ TEST_F(ViewerTest, AFileThatChangesWhileShown) {
       }
     });
     for (int key : c.after) pc.keyboard.Extended(static_cast<uint8_t>(key - kX));
-    Platform watchedPlatform{platform.memory, platform.screen,      watched,
-                             platform.clock,  platform.files,       platform.directories,
-                             platform.finder, platform.interpreter, platform.process};
+    Platform watchedPlatform = With(watched);
     RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); });
     EXPECT_TRUE(changed);
     EXPECT_EQ(TextArea(), c.rows) << c.after.size() << " " << c.replacement.size();
@@ -346,17 +353,10 @@ TEST_F(ViewerTest, AFileDeletedWhileShownIsStillPagedBack) {
     WatchedKeyboard watched(pc.keyboard, [&] {
       if (!deleted && state.lastLine == 72) deleted = platform.files.Delete("GONE.TXT") == 0;
     });
-    for (int key : c.after) {
-      if (key >= kX)
-        pc.keyboard.Extended(static_cast<uint8_t>(key - kX));
-      else
-        pc.keyboard.Key(static_cast<uint8_t>(key));
-    }
+    Script(c.after);
     state.selectedText = "GONE.TXT";
     UseTextArea(state, platform);
-    Platform watchedPlatform{platform.memory, platform.screen,      watched,
-                             platform.clock,  platform.files,       platform.directories,
-                             platform.finder, platform.interpreter, platform.process};
+    Platform watchedPlatform = With(watched);
     EXPECT_TRUE(RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); })) << c.after.size();
     EXPECT_TRUE(deleted);
     EXPECT_FALSE(pc.FileExists("GONE.TXT"));
@@ -445,9 +445,7 @@ TEST_F(ViewerTest, ALongSearchShowsAtEachFrameWhatEveryLineWouldHaveLeft) {
     pc.keyboard.Key(static_cast<uint8_t>(key));
   state.selectedText = "SEARCH.TXT";
   UseTextArea(state, platform);
-  Platform watchedPlatform{platform.memory, platform.screen,      watched,
-                           platform.clock,  platform.files,       platform.directories,
-                           platform.finder, platform.interpreter, platform.process};
+  Platform watchedPlatform = With(watched);
   RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); });
   pc.disk->SetLongWorkStep({});
   EXPECT_TRUE(started);
