@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -182,35 +183,26 @@ struct ChildFailure {
   _exit(127);
 }
 
-// The program's own handling of the signals a terminal sends, while a
-// child runs. Ctrl-Z never stops the program: a stopped program would hand
-// the terminal to the shell it was started from, and a kiosk menu would be
-// left. When the child has the terminal as its foreground group, the
-// program takes it back from the background (SIGTTOU ignored); when it
-// cannot have it, the terminal's Ctrl-C and Ctrl-\ reach the program too
-// and are ignored, to end only the child.
-class ChildSignals {
+// Signals the program ignores while a child runs, its own handling put back
+// afterwards.
+class IgnoredWhileAChildRuns {
  public:
-  explicit ChildSignals(bool terminalHandedOver) {
+  IgnoredWhileAChildRuns() = default;
+  ~IgnoredWhileAChildRuns() {
+    for (auto& [signal, action] : saved_) sigaction(signal, &action, nullptr);
+  }
+  IgnoredWhileAChildRuns(const IgnoredWhileAChildRuns&) = delete;
+  IgnoredWhileAChildRuns& operator=(const IgnoredWhileAChildRuns&) = delete;
+
+  void Ignore(std::initializer_list<int> signals) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    std::vector<int> signals = {SIGTSTP};
-    if (terminalHandedOver) {
-      signals.push_back(SIGTTOU);
-    } else {
-      signals.insert(signals.end(), {SIGINT, SIGQUIT});
-    }
     for (int signal : signals) {
       saved_.push_back({signal, {}});
       sigaction(signal, &ignore, &saved_.back().second);
     }
   }
-  ~ChildSignals() {
-    for (auto& [signal, action] : saved_) sigaction(signal, &action, nullptr);
-  }
-  ChildSignals(const ChildSignals&) = delete;
-  ChildSignals& operator=(const ChildSignals&) = delete;
 
  private:
   std::vector<std::pair<int, struct sigaction>> saved_;
@@ -276,7 +268,11 @@ int LinuxInterpreter::Execute(const ExecRequest& request) {
   // started it.
   bool handOver = OwnsTerminal(terminalFd_);
   int result = dos::kOk;
-  ChildSignals signals(handOver);
+  // Ctrl-Z never stops the program: a stopped program would hand the
+  // terminal to the shell it was started from, and a kiosk menu would be
+  // left. The terminal is taken back from the background.
+  IgnoredWhileAChildRuns ignored;
+  ignored.Ignore({SIGTSTP, SIGTTOU});
   pid_t child = fork();
   if (child == 0) {
     close(report[0]);
@@ -297,6 +293,9 @@ int LinuxInterpreter::Execute(const ExecRequest& request) {
   // The terminal changes hands while in raw mode, where none of its keys
   // sends a signal: no Ctrl-C or Ctrl-Z reaches the wrong group meanwhile.
   bool ownGroup = handOver && GiveTerminal(terminalFd_, child);
+  // Without the terminal of its own, the child shares the terminal's Ctrl-C
+  // and Ctrl-\ with this program, and they must end only the child.
+  if (!ownGroup) ignored.Ignore({SIGINT, SIGQUIT});
   handoff_.Suspend();
   close(go[1]);
   ChildFailure failure{};
