@@ -2,6 +2,7 @@
 // errors, searches, devices and saving without loss.
 #include "platform/linux/linux_disk.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -407,6 +408,30 @@ TEST_F(LinuxDiskTest, ReplacementKeepsHardLinksOwnerAndGroup) {
     EXPECT_EQ(after.st_mode & 07777, 0666u) << c.name;
   }
   EXPECT_EQ(test.Entries().size(), 5u) << "no temporary file is left";
+}
+
+// A stamp tells whether a file is as it was: untouched it stays, written
+// over in place or replaced by another file it changes.
+TEST_F(LinuxDiskTest, AStampChangesWithEveryWriteOfTheFile) {
+  test.WriteFile("DOC.TXT", "first");
+  FileStamp read, again;
+  ASSERT_EQ(Disk().StampOf("doc.txt", read), 0);
+  ASSERT_EQ(Disk().StampOf("DOC.TXT", again), 0);
+  EXPECT_EQ(read, again);
+  EXPECT_EQ(read.size, 5);
+  // Another file of the same size put in its place; then a write in place of
+  // the same length, which only moves its time.
+  test.WriteFile("NEW.TXT", "other");
+  ASSERT_EQ(rename((test.Root() + "/NEW.TXT").c_str(), (test.Root() + "/DOC.TXT").c_str()), 0);
+  ASSERT_EQ(Disk().StampOf("DOC.TXT", again), 0);
+  EXPECT_NE(read, again);
+  read = again;
+  struct timespec later[2] = {{0, UTIME_OMIT}, {again.written / 1000000000 + 1, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (test.Root() + "/DOC.TXT").c_str(), later, 0), 0);
+  ASSERT_EQ(Disk().StampOf("DOC.TXT", again), 0);
+  EXPECT_NE(read, again);
+  EXPECT_EQ(Disk().StampOf("GONE.TXT", again), dos::kFileNotFound);
+  EXPECT_EQ(Disk().StampOf("CON", again), dos::kInvalidFunction);
 }
 
 TEST_F(LinuxDiskTest, AReadOnlyFileIsNeverWritten) {
