@@ -41,6 +41,10 @@ struct PcMemory {
   // end last drew, even with what the cell held already: where a child
   // program's output still shows on the terminal, such a write must reach it.
   std::array<uint8_t, kScreenColumns * kScreenRows> cellWritten{};
+  // How many of the screen's rows the user's terminal shows at once, row 25
+  // always among them: fewer than 25 on a small terminal (the front end keeps
+  // it), so that a pager can make its pages as long as what is seen.
+  int shownRows = kScreenRows;
 
   uint8_t CharacterAt(int row, int column) const { return video[CellOffset(row, column)]; }
   uint8_t AttributeAt(int row, int column) const { return video[CellOffset(row, column) + 1]; }

@@ -69,11 +69,11 @@ bool LooksAlike(const Pen& a, const Pen& b) { return Seen(a) == Seen(b); }
 // The shortest SGR sequence that makes the pen look like `to`; `shown` is
 // the pen the terminal has afterwards (`to`, or its reverse-video form when
 // switching reverse video on or off is shorter, as between the editor's
-// normal text and its status row).
+// normal text and its status row). With `exact` the pen becomes `to` itself.
 std::string PenChange(const std::optional<Pen>& from, const Pen& to, Pen& shown,
-                      const RenderOptions& options) {
+                      const RenderOptions& options, bool exact = false) {
   shown = to;
-  if (from && LooksAlike(*from, to)) {
+  if (from && (exact ? *from == to : LooksAlike(*from, to))) {
     shown = *from;
     return {};
   }
@@ -93,6 +93,7 @@ std::string PenChange(const std::optional<Pen>& from, const Pen& to, Pen& shown,
   if (from->background != to.background) changes.push_back(to.background);
   std::string best = Sgr(changes, options);
   if (reset.size() < best.size()) best = reset;
+  if (exact) return best;
   // Only reverse video switched: the colours stay and swap sides.
   Pen flipped = *from;
   flipped.reverse = !from->reverse;
@@ -226,6 +227,11 @@ class Frame {
   void PaintHint(int row);
   void ClearAround(int visibleRows, bool tooSmall);
   void MoveTo(int row, int column);
+  bool LeavesScrollingArea(int from, int to) const {
+    bool inside = from >= scrollTop_ && from <= scrollBottom_;
+    return inside && (to < scrollTop_ || to > scrollBottom_);
+  }
+  void UseErasePen(const Pen& pen);
   std::string RewriteGap(int row, int from, int to) const;
   void Put(int row, int column, std::string_view glyph, const Pen& pen);
   void KeepReturnPoint(int row, int column);
@@ -242,7 +248,10 @@ class Frame {
   // the terminal's saved cursor when the frame left that place (ESC 7).
   std::optional<std::pair<int, int>> target_;
   std::optional<std::optional<Pen>> savedPen_;
-  // The row where a line feed scrolls: the screen's last, or the region's.
+  // The scrolling area: the whole screen, or the region a scroll has set.
+  // A line feed on its last row scrolls it, and the relative moves up and
+  // down (ESC [ A, ESC [ B) stop at its edges from inside it.
+  int scrollTop_ = 1;
   int scrollBottom_ = 0;
 };
 
@@ -299,9 +308,7 @@ void Frame::PaintHint(int row) {
 // Blanks what lies beside and below the screen, in the terminal's own
 // colours, and paints the hint again when the terminal is too small.
 void Frame::ClearAround(int visibleRows, bool tooSmall) {
-  Pen shown;
-  out_ += PenChange(terminal_.pen, Pen{}, shown, options_);
-  terminal_.pen = shown;
+  UseErasePen(Pen{});
   if (terminal_.columns > screen_.columns) {
     for (int row = 1; row <= visibleRows; ++row) {
       MoveTo(row, screen_.columns + 1);
@@ -313,6 +320,19 @@ void Frame::ClearAround(int visibleRows, bool tooSmall) {
     out_ += "\x1b[J";
     if (tooSmall) PaintHint(visibleRows + 1);
   }
+}
+
+// Terminals blank erased cells in the pen's background alone, without its
+// reverse video (and the Linux console shows blink there as a bright
+// background): an erase goes out only under a pen that is neither reversed
+// nor blinking and has the background the blanks are to show. `pen` is such
+// a pen; on a terminal without bce it is the terminal's own colours.
+void Frame::UseErasePen(const Pen& pen) {
+  const std::optional<Pen>& now = terminal_.pen;
+  if (now && !now->reverse && !now->blink && now->background == pen.background) return;
+  Pen shown;
+  out_ += PenChange(now, pen, shown, options_, true);
+  terminal_.pen = shown;
 }
 
 // Cells between the cursor and the target that are already right and in the
@@ -363,7 +383,8 @@ void Frame::MoveTo(int row, int column) {
   } else if (known && row == *terminal_.cursorRow + 1 && column == 1 &&
              *terminal_.cursorRow != scrollBottom_) {
     consider("\r\n");  // not on the last row of the scrolling area, where it would scroll
-  } else if (known && *terminal_.cursorColumn == column) {
+  } else if (known && *terminal_.cursorColumn == column &&
+             !LeavesScrollingArea(*terminal_.cursorRow, row)) {
     int n = row - *terminal_.cursorRow;
     char direction = n > 0 ? 'B' : 'A';
     n = n > 0 ? n : -n;
@@ -398,9 +419,7 @@ void Frame::EraseTail(int row, int from) {
   const Cell& blank = screen_.At(row, terminal_.columns);
   KeepReturnPoint(row, from);
   MoveTo(row, from);
-  Pen shown;
-  out_ += PenChange(terminal_.pen, PenOfAttribute(blank.attribute, options_), shown, options_);
-  terminal_.pen = shown;
+  UseErasePen(PenOfAttribute(blank.attribute, options_));
   out_ += "\x1b[K";
   for (int column = from; column <= terminal_.columns; ++column) {
     std::size_t i = Index(row, column);
@@ -432,15 +451,14 @@ void Frame::ScrollRows(const Scroll& scroll) {
   if (terminal_.columns > screen_.columns) {
     // Terminals blank what scrolls in with the current background, also
     // beside the screen, where nothing paints it again.
-    Pen shown;
-    out_ += PenChange(terminal_.pen, Pen{}, shown, options_);
-    terminal_.pen = shown;
+    UseErasePen(Pen{});
   }
   out_ += "\x1b[";
   if (scroll.top != 1) AppendNumber(out_, scroll.top);
   out_ += ';';
   AppendNumber(out_, scroll.bottom);
   out_ += 'r';
+  scrollTop_ = scroll.top;
   scrollBottom_ = scroll.bottom;
   terminal_.cursorRow = 1;  // setting the region homes the cursor
   terminal_.cursorColumn = 1;
@@ -485,6 +503,7 @@ void Frame::ScrollRows(const Scroll& scroll) {
 }
 
 std::string Frame::Render(const std::optional<Scroll>& scroll) {
+  scrollTop_ = 1;
   scrollBottom_ = terminal_.rows;
   bool tooSmall = terminal_.columns < screen_.columns || terminal_.rows < screen_.rows;
   int visibleColumns = std::min(screen_.columns, terminal_.columns);
@@ -517,6 +536,7 @@ std::string Frame::Render(const std::optional<Scroll>& scroll) {
   }
   if (scroll) {
     out_ += "\x1b[r";
+    scrollTop_ = 1;
     scrollBottom_ = terminal_.rows;
     terminal_.cursorRow = 1;
     terminal_.cursorColumn = 1;

@@ -1,140 +1,18 @@
-// The renderer's frames fed to a real terminal emulator (libvterm): after
-// each frame, every cell the emulator holds must show the PC cell's glyph and
-// colours, and its cursor must stand where the screen's does.
+// The renderer's frames fed to a terminal as the user's terminal takes them
+// (the screen oracle, on libvterm's parser): after each frame every cell,
+// blanks and their colours included, and the cursor must show what the
+// frame meant, for every output profile of the programs and every size.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <random>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/renderer.h"
+#include "platform/testing/frame_script.h"
+#include "platform/testing/screen_oracle.h"
 
 namespace tavik {
 namespace {
-
-class Emulator {
- public:
-  Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks callbacks = {
-        nullptr, nullptr, nullptr, &Emulator::SetTermProp, nullptr, nullptr, nullptr, nullptr};
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Emulator() { vterm_free(vt_); }
-
-  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
-  VTermScreenCell CellAt(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  VTermPos Cursor() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-  bool CursorVisible() const { return cursorVisible_; }
-
-  // The colour an SGR code stands for, as the emulator resolves it.
-  VTermColor Colour(int code, bool foreground) const {
-    VTermColor colour;
-    if (code == 39 || code == 49) {
-      VTermColor fg, bg;
-      vterm_state_get_default_colors(vterm_obtain_state(vt_), &fg, &bg);
-      colour = foreground ? fg : bg;
-    } else {
-      int base = code % 10;
-      bool bright = code >= 90;
-      vterm_color_indexed(&colour, static_cast<uint8_t>(base + (bright ? 8 : 0)));
-    }
-    vterm_screen_convert_color_to_rgb(screen_, &colour);
-    return colour;
-  }
-  VTermColor Resolved(VTermColor colour) const {
-    vterm_screen_convert_color_to_rgb(screen_, &colour);
-    return colour;
-  }
-
- private:
-  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE)
-      static_cast<Emulator*>(user)->cursorVisible_ = value->boolean;
-    return 1;
-  }
-
-  VTerm* vt_;
-  VTermScreen* screen_;
-  bool cursorVisible_ = true;
-};
-
-bool SameColour(const VTermColor& a, const VTermColor& b) {
-  return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
-}
-
-// Every visible cell and the cursor agree with the grid; the rows below the
-// screen (on a larger terminal) are blank.
-::testing::AssertionResult ShowsGrid(const Emulator& emulator, const CellGrid& grid,
-                                     const RenderOptions& options, int terminalRows,
-                                     int terminalColumns) {
-  for (int row = 1; row <= terminalRows; ++row) {
-    for (int column = 1; column <= terminalColumns; ++column) {
-      VTermScreenCell cell = emulator.CellAt(row, column);
-      char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-      char32_t expected = U' ';
-      Pen pen;
-      bool inside = row <= grid.rows && column <= grid.columns;
-      if (inside) {
-        const Cell& pc = grid.At(row, column);
-        pen = PenOfAttribute(pc.attribute, options);
-        bool hidden = options.colours == ColourDepth::kMonochrome && (pc.attribute & 0x77) == 0;
-        expected = hidden ? U' ' : Cp437CodePoint(pc.character);
-      }
-      auto where = [&] {
-        return ::testing::AssertionFailure() << "row " << row << " column " << column << ": ";
-      };
-      if (shown != expected) {
-        return where() << "shows U+" << std::hex << uint32_t(shown) << " not U+"
-                       << uint32_t(expected);
-      }
-      if (!inside) continue;
-      if (cell.width != 1) return where() << "width " << int(cell.width);
-      if (bool(cell.attrs.bold) != pen.bold || bool(cell.attrs.blink) != pen.blink) {
-        return where() << "bold/blink " << cell.attrs.bold << cell.attrs.blink;
-      }
-      // Reverse video of two colours looks the same as the colours swapped,
-      // so the colours are compared as they are seen.
-      auto shownForeground = emulator.Resolved(cell.attrs.reverse ? cell.bg : cell.fg);
-      auto shownBackground = emulator.Resolved(cell.attrs.reverse ? cell.fg : cell.bg);
-      auto expectedForeground = pen.reverse ? emulator.Colour(pen.background, false)
-                                            : emulator.Colour(pen.foreground, true);
-      auto expectedBackground = pen.reverse ? emulator.Colour(pen.foreground, true)
-                                            : emulator.Colour(pen.background, false);
-      if (!SameColour(shownForeground, expectedForeground)) {
-        return where() << "foreground not as SGR " << pen.foreground << "/" << pen.background
-                       << (pen.reverse ? " reversed" : "");
-      }
-      if (!SameColour(shownBackground, expectedBackground)) {
-        return where() << "background not as SGR " << pen.foreground << "/" << pen.background
-                       << (pen.reverse ? " reversed" : "");
-      }
-    }
-  }
-  if (emulator.CursorVisible() != grid.cursorVisible) {
-    return ::testing::AssertionFailure() << "cursor visible " << emulator.CursorVisible();
-  }
-  if (grid.cursorVisible) {
-    VTermPos pos = emulator.Cursor();
-    if (pos.row + 1 != grid.cursorRow || pos.col + 1 != grid.cursorColumn) {
-      return ::testing::AssertionFailure() << "cursor at " << pos.row + 1 << "," << pos.col + 1
-                                           << " not " << grid.cursorRow << "," << grid.cursorColumn;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // All 256 characters and all 256 attributes, in a pattern.
 CellGrid ShowcaseGrid() {
@@ -150,15 +28,21 @@ CellGrid ShowcaseGrid() {
   return grid;
 }
 
-class RendererVterm : public ::testing::TestWithParam<RenderOptions> {};
+std::string Shows(const ScreenOracle& oracle, const CellGrid& grid,
+                  const TerminalProfile& profile) {
+  return DiffScreens(oracle.Screen(),
+                     IntendedScreen(grid, profile, oracle.Columns(), oracle.Rows()));
+}
 
-TEST_P(RendererVterm, FullFrameThenAFewChanges) {
-  const RenderOptions options = GetParam();
-  Emulator emulator(25, 80);
+class RendererOracle : public ::testing::TestWithParam<OutputProfile> {};
+
+TEST_P(RendererOracle, FullFrameThenAFewChanges) {
+  const OutputProfile& profile = GetParam();
+  ScreenOracle oracle(80, 25, profile.terminal);
   TerminalModel terminal;
   CellGrid grid = ShowcaseGrid();
-  emulator.Feed(RenderFrame(grid, terminal, options));
-  ASSERT_TRUE(ShowsGrid(emulator, grid, options, 25, 80));
+  oracle.Feed(RenderFrame(grid, terminal, profile.render));
+  ASSERT_EQ(Shows(oracle, grid, profile.terminal), "");
 
   // A few cells change, among them the last column and the bottom-right
   // corner (where a careless terminal scrolls), and the cursor moves.
@@ -170,120 +54,87 @@ TEST_P(RendererVterm, FullFrameThenAFewChanges) {
   grid.At(12, 33) = {'q', 0x02};
   grid.cursorRow = 25;
   grid.cursorColumn = 1;
-  std::string second = RenderFrame(grid, terminal, options);
+  std::string second = RenderFrame(grid, terminal, profile.render);
   EXPECT_LT(second.size(), 120u);
-  emulator.Feed(second);
-  EXPECT_TRUE(ShowsGrid(emulator, grid, options, 25, 80));
+  oracle.Feed(second);
+  EXPECT_EQ(Shows(oracle, grid, profile.terminal), "");
 }
 
-TEST_P(RendererVterm, ManyFramesOfRandomChangesStayTrue) {
-  const RenderOptions options = GetParam();
-  Emulator emulator(25, 80);
+// The demo's colours (black on light grey) on short lines, after text in the
+// terminal's usual grey on black: the blanks that end each row are grey too.
+TEST_P(RendererOracle, DarkOnLightRowsEndInTheirOwnBackground) {
+  const OutputProfile& profile = GetParam();
+  ScreenOracle oracle(80, 25, profile.terminal);
   TerminalModel terminal;
   CellGrid grid;
-  std::mt19937 random(1988);
-  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  for (int frame = 0; frame < 60; ++frame) {
-    int changes = pick(frame % 10 == 0 ? 400 : 12);
-    for (int i = 0; i < changes; ++i) {
-      int row = 1 + pick(25), column = 1 + pick(80);
-      int length = 1 + pick(6);  // short runs, as text is written
-      for (int c = column; c < column + length && c <= 80; ++c) {
-        grid.At(row, c) = {static_cast<uint8_t>(pick(256)),
-                           static_cast<uint8_t>(pick(4) == 0 ? pick(256) : 0x07)};
-      }
+  grid.cursorVisible = false;
+  oracle.Feed(RenderFrame(grid, terminal, profile.render));
+  for (int attribute : {0x70, 0x30, 0x1E, 0x4F}) {
+    for (int row = 1; row <= 24; ++row) {
+      std::string line = row % 3 == 0 ? "" : "Short line " + std::to_string(row);
+      for (int column = 1; column <= 80; ++column)
+        grid.At(row, column) = {
+            column <= static_cast<int>(line.size())
+                ? static_cast<uint8_t>(line[static_cast<std::size_t>(column - 1)])
+                : uint8_t{' '},
+            static_cast<uint8_t>(attribute)};
     }
-    grid.cursorVisible = pick(3) != 0;
-    grid.cursorRow = 1 + pick(25);
-    grid.cursorColumn = 1 + pick(80);
-    emulator.Feed(RenderFrame(grid, terminal, options));
-    ASSERT_TRUE(ShowsGrid(emulator, grid, options, 25, 80)) << "frame " << frame;
+    for (int column = 1; column <= 80; ++column) grid.At(25, column) = {' ', 0x07};
+    oracle.Feed(RenderFrame(grid, terminal, profile.render));
+    EXPECT_EQ(Shows(oracle, grid, profile.terminal), "") << int(attribute);
   }
 }
 
-TEST_P(RendererVterm, LargerTerminalHasTheRestBlank) {
-  const RenderOptions options = GetParam();
-  Emulator emulator(30, 100);
-  emulator.Feed("leftover text from the shell\r\n\x1b[31mred\x1b[m");
-  TerminalModel terminal;
-  terminal.columns = 100;
-  terminal.rows = 30;
-  CellGrid grid = ShowcaseGrid();
-  emulator.Feed(RenderFrame(grid, terminal, options));
-  EXPECT_TRUE(ShowsGrid(emulator, grid, options, 30, 100));
+// Long random runs of what the programs do to the screen, at every size the
+// terminal may have, and with resizes between them.
+TEST_P(RendererOracle, RandomScreenChangesShowAsMeantAtEverySize) {
+  const OutputProfile& profile = GetParam();
+  for (TerminalSize size : TerminalSizes()) {
+    std::mt19937 random(1988u + static_cast<unsigned>(size.columns * 100 + size.rows));
+    FrameScript script(profile, size,
+                       [&random](int n) { return static_cast<int>(random() % unsigned(n)); });
+    script.AllowResizes(false);
+    for (int step = 0; step < 150; ++step) {
+      std::string failure = script.Step();
+      ASSERT_EQ(failure, "") << "step " << step;
+    }
+    if (profile.render.scrollRegions && size.columns >= 80 && size.rows >= 25) {
+      EXPECT_GT(script.FramesWithScrolls(), 5) << size.columns << "x" << size.rows;
+    }
+  }
+  std::mt19937 random(2026);
+  FrameScript script(profile, {80, 25},
+                     [&random](int n) { return static_cast<int>(random() % unsigned(n)); });
+  for (int step = 0; step < 400; ++step) {
+    std::string failure = script.Step();
+    ASSERT_EQ(failure, "") << "step " << step;
+  }
 }
 
-TEST_P(RendererVterm, ChildOutputStaysUntilWrittenOver) {
-  const RenderOptions options = GetParam();
-  Emulator emulator(25, 80);
+TEST_P(RendererOracle, ChildOutputStaysUntilWrittenOver) {
+  const OutputProfile& profile = GetParam();
+  ScreenOracle oracle(80, 25, profile.terminal);
   TerminalModel terminal;
   CellGrid grid = ShowcaseGrid();
-  emulator.Feed(RenderFrame(grid, terminal, options));
-  emulator.Feed("\x1b[m\x1b[5;1Hchild says hello");
+  oracle.Feed(RenderFrame(grid, terminal, profile.render));
+  oracle.Feed("\x1b[m\x1b[5;1Hchild says hello");
   AssumeShown(grid, terminal);
   grid.At(6, 1) = {'!', 0x4E};
-  emulator.Feed(RenderFrame(grid, terminal, options));
-  VTermScreenCell h = emulator.CellAt(5, 7);
-  EXPECT_EQ(h.chars[0], U's');  // "child says": still there
-  EXPECT_EQ(emulator.CellAt(6, 1).chars[0], U'!');
-  VTermPos cursor = emulator.Cursor();
-  EXPECT_EQ(cursor.row + 1, grid.cursorRow);
-  EXPECT_EQ(cursor.col + 1, grid.cursorColumn);
+  oracle.Feed(RenderFrame(grid, terminal, profile.render));
+  EXPECT_EQ(oracle.At(5, 7).glyph, U's');  // "child says": still there
+  EXPECT_EQ(oracle.At(6, 1), IntendedCell(grid.At(6, 1), profile.terminal));
+  ShownScreen shown = oracle.Screen();
+  EXPECT_EQ(shown.cursorRow, grid.cursorRow);
+  EXPECT_EQ(shown.cursorColumn, grid.cursorColumn);
 }
 
-// Rows moving up and down as a whole, in regions of every size (as the
-// viewer's and the editor's text scrolls under a fixed status row), with a
-// few other changes in the same frames: the frames that scroll stay exact,
-// also on a terminal wider and taller than the screen.
-TEST_P(RendererVterm, ScrollingFramesStayTrue) {
-  const RenderOptions options = GetParam();
-  std::mt19937 random(2026);
-  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  auto randomRow = [&](CellGrid& grid, int row) {
-    uint8_t attribute = static_cast<uint8_t>(pick(3) == 0 ? pick(256) : 0x1E);
-    int length = pick(81);
-    for (int column = 1; column <= 80; ++column) {
-      grid.At(row, column) = {
-          column <= length ? static_cast<uint8_t>(33 + pick(200)) : uint8_t{' '}, attribute};
-    }
-  };
-  for (auto [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}}) {
-    Emulator emulator(rows, columns);
-    TerminalModel terminal;
-    terminal.rows = rows;
-    terminal.columns = columns;
-    CellGrid grid;
-    for (int row = 1; row <= 25; ++row) randomRow(grid, row);
-    emulator.Feed(RenderFrame(grid, terminal, options));
-    int scrolled = 0;
-    for (int frame = 0; frame < 80; ++frame) {
-      int top = 1 + pick(24);
-      int bottom = top + 1 + pick(25 - top);
-      int by = 1 + pick(std::min(3, bottom - top));
-      if (pick(2) == 0) by = -by;
-      CellGrid next = grid;
-      for (int row = top; row <= bottom; ++row) {
-        int from = row + by;
-        if (from >= top && from <= bottom) {
-          for (int column = 1; column <= 80; ++column) next.At(row, column) = grid.At(from, column);
-        } else {
-          randomRow(next, row);
-        }
-      }
-      for (int i = pick(4); i > 0; --i) next.At(1 + pick(25), 1 + pick(80)) = {'#', 0x4F};
-      next.cursorVisible = pick(2) != 0;
-      next.cursorRow = 1 + pick(25);
-      next.cursorColumn = 1 + pick(80);
-      grid = next;
-      std::string bytes = RenderFrame(grid, terminal, options);
-      if (bytes.find("\x1b[r") != std::string::npos) ++scrolled;
-      emulator.Feed(bytes);
-      ASSERT_TRUE(ShowsGrid(emulator, grid, options, rows, columns))
-          << "frame " << frame << " rows " << top << "-" << bottom << " by " << by;
-    }
-    EXPECT_GT(scrolled, 20) << rows << "x" << columns;
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Profiles, RendererOracle, ::testing::ValuesIn(OutputProfiles()),
+                         [](const ::testing::TestParamInfo<OutputProfile>& param) {
+                           std::string name;
+                           for (char c : param.param.name)
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           return name;
+                         });
 
 // One line scrolled into a text area of 24 rows above a status row costs the
 // scroll and that line, not the whole area: the bytes one Down sends. A
@@ -304,7 +155,9 @@ TEST(RendererScroll, OneLineDownSendsTheScrollAndTheNewLine) {
     RenderOptions options;
     options.scrollRegions = c.scrollRegions;
     options.eraseInBackground = c.eraseInBackground;
-    Emulator emulator(25, 80);
+    TerminalProfile profile;
+    profile.backColourErase = c.eraseInBackground;
+    ScreenOracle oracle(80, 25, profile);
     TerminalModel terminal;
     CellGrid grid;
     grid.cursorVisible = false;
@@ -321,13 +174,13 @@ TEST(RendererScroll, OneLineDownSendsTheScrollAndTheNewLine) {
       for (int column = 1; column <= 80; ++column) grid.At(25, column) = {'-', 0x38};
     };
     show(1);
-    emulator.Feed(RenderFrame(grid, terminal, options));
+    oracle.Feed(RenderFrame(grid, terminal, options));
     // Down three times, then up again: the line comes in at the top.
     for (int top : {2, 3, 4, 3}) {
       show(top);
       std::string bytes = RenderFrame(grid, terminal, options);
-      emulator.Feed(bytes);
-      ASSERT_TRUE(ShowsGrid(emulator, grid, options, 25, 80)) << top;
+      oracle.Feed(bytes);
+      ASSERT_EQ(Shows(oracle, grid, profile), "") << top;
       EXPECT_LE(bytes.size(), c.mostBytes) << top << " " << c.scrollRegions << c.eraseInBackground;
       // A scroll ends by setting the region back to the whole screen.
       EXPECT_EQ(bytes.find("\x1b[r") != std::string::npos, c.scrollRegions) << top;
@@ -335,18 +188,39 @@ TEST(RendererScroll, OneLineDownSendsTheScrollAndTheNewLine) {
   }
 }
 
-std::string DepthName(const ::testing::TestParamInfo<RenderOptions>& param) {
-  static const char* const kNames[] = {"Sixteen", "Eight", "Monochrome"};
-  return std::string(kNames[static_cast<int>(param.param.colours)]) +
-         (param.param.blinkingTopBit ? "Blinking" : "");
+// The editor erasing lines 3-5 of a ten-line file while its status row
+// goes from the block command's prompt back to the status line: the rows
+// move up within a scroll region, and the status row under the region is
+// still reached (a move down stops at the region's last row).
+TEST(RendererScroll, TheRowUnderAScrolledRegionIsReachedAfterTheScroll) {
+  auto write = [](CellGrid& grid, int row, std::string_view text, uint8_t attribute) {
+    for (int column = 1; column <= 80; ++column)
+      grid.At(row, column) = {column <= static_cast<int>(text.size())
+                                  ? static_cast<uint8_t>(text[static_cast<std::size_t>(column - 1)])
+                                  : uint8_t{' '},
+                              attribute};
+  };
+  for (const OutputProfile& profile : OutputProfiles()) {
+    ScreenOracle oracle(80, 25, profile.terminal);
+    TerminalModel terminal;
+    CellGrid grid;
+    for (int line = 1; line <= 10; ++line) write(grid, line, "line " + std::to_string(line), 0x07);
+    write(grid, 25, "TEN.TXT  Line 3  Col 1", 0x70);
+    grid.cursorRow = 3;
+    oracle.Feed(RenderFrame(grid, terminal, profile.render));
+    write(grid, 25, "press (B)loc(K), (H)ide, mo(V)e, (C)opy, (Y)erase", 0x70);
+    grid.cursorRow = 25;
+    grid.cursorColumn = 51;
+    oracle.Feed(RenderFrame(grid, terminal, profile.render));
+    for (int line = 3; line <= 10; ++line)
+      write(grid, line, line + 3 <= 10 ? "line " + std::to_string(line + 3) : "", 0x07);
+    write(grid, 25, "TEN.TXT  Line 3  Col 1", 0x70);
+    grid.cursorRow = 3;
+    grid.cursorColumn = 1;
+    oracle.Feed(RenderFrame(grid, terminal, profile.render));
+    EXPECT_EQ(Shows(oracle, grid, profile.terminal), "") << profile.name;
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Depths, RendererVterm,
-                         ::testing::Values(RenderOptions{ColourDepth::kSixteen, false},
-                                           RenderOptions{ColourDepth::kSixteen, true},
-                                           RenderOptions{ColourDepth::kEight, false},
-                                           RenderOptions{ColourDepth::kMonochrome, false}),
-                         DepthName);
 
 }  // namespace
 }  // namespace tavik

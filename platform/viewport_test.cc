@@ -76,6 +76,44 @@ TEST(Viewport, AHiddenCursorOrOneOnTheLastRowLeavesTheWindowWhereItWas) {
   EXPECT_EQ(RowsOf(ViewOf(top, viewport)), "ABCDEFGHIJKLMNOPQRSTUVWY");
 }
 
+// With the cursor hidden (the menus, the viewer) the window holds what was
+// written last: the least move that holds it, or its top when it does not
+// fit; the prompt line's clock moves nothing.
+TEST(Viewport, AHiddenCursorsWindowHoldsWhatWasWrittenLast) {
+  struct Case {
+    int columns, rows;
+    int firstRow, lastRow;        // rows written (0: none)
+    int firstColumn, lastColumn;  // in those rows
+    int shownFirstRow, shownFirstColumn;
+  } cases[] = {
+      {80, 24, 1, 24, 1, 80, 1, 1},     // a new menu or page: from its top
+      {80, 24, 24, 24, 1, 80, 2, 1},    // only row 24
+      {80, 24, 5, 12, 1, 80, 2, 1},     // already in view: no move
+      {80, 24, 1, 1, 1, 80, 1, 1},      // back up to row 1
+      {80, 24, 25, 25, 60, 79, 1, 1},   // the clock on row 25: no move
+      {60, 20, 1, 24, 1, 80, 1, 1},     // the viewer's page on a narrow terminal
+      {60, 20, 10, 10, 70, 75, 1, 16},  // a word far right
+      {60, 20, 12, 12, 57, 79, 1, 16},  // the clock of a prompt line, its start in view
+      {60, 20, 12, 12, 1, 40, 1, 1},    // text from the left: back to column 1
+      {60, 20, 12, 12, 57, 79, 1,
+       1},  // the clock again: no move {60, 20, 20, 24, 1, 10, 6, 1},  // rows 20-24 at the left
+  };
+  Viewport viewport;
+  CellGrid hidden = NumberedScreen(1, 1, false);
+  FollowCursor(viewport, NumberedScreen(1, 24), 80, 24);  // the window at rows 2-24
+  for (const Case& c : cases) {
+    std::vector<uint8_t> written(kScreenColumns * kScreenRows, 0);
+    for (int row = c.firstRow; row >= 1 && row <= c.lastRow; ++row)
+      for (int column = c.firstColumn; column <= c.lastColumn; ++column)
+        written[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)] = 1;
+    FollowCursor(viewport, hidden, c.columns, c.rows, written);
+    EXPECT_EQ(viewport.firstRow, c.shownFirstRow)
+        << c.columns << "x" << c.rows << " rows " << c.firstRow << "-" << c.lastRow;
+    EXPECT_EQ(viewport.firstColumn, c.shownFirstColumn)
+        << c.columns << "x" << c.rows << " columns " << c.firstColumn << "-" << c.lastColumn;
+  }
+}
+
 TEST(Viewport, TooSmallForAWindowTheWholeScreenGoesOn) {
   Viewport viewport;
   CellGrid screen = NumberedScreen(1, 24);

@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/linux/crash_rescue.h"
+#include "platform/linux/frame_log.h"
 #include "platform/renderer.h"
 #include "platform/viewport.h"
 
@@ -212,6 +213,7 @@ struct Terminal::State {
   SteadyClock::time_point lastInput{};
   uint64_t bytesWritten = 0;
   int suspendedColumns = 0, suspendedRows = 0;
+  std::unique_ptr<FrameLog> frameLog;  // for tests: what was sent and meant
 
   void Write(std::string_view bytes);
   void ReadTerminalSize();
@@ -242,8 +244,12 @@ void Terminal::State::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(options.outputFd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal has gone: nothing more to show
+    if (n <= 0) {
+      frameLog.reset();  // what follows reaches no terminal
+      return;            // the terminal has gone: nothing more to show
+    }
     bytesWritten += static_cast<uint64_t>(n);
+    if (frameLog) frameLog->Bytes(bytes.substr(0, static_cast<std::size_t>(n)));
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
@@ -254,6 +260,7 @@ void Terminal::State::ReadTerminalSize() {
     model.columns = size.ws_col;
     model.rows = size.ws_row;
   }
+  if (frameLog) frameLog->Size(model.columns, model.rows);
 }
 
 void Terminal::State::EnterRawMode() {
@@ -308,7 +315,8 @@ void Terminal::State::TakeOver() {
 
 CellGrid Terminal::State::View() {
   CellGrid screen = GridOfScreen(memory);
-  FollowCursor(viewport, screen, model.columns, model.rows);
+  FollowCursor(viewport, screen, model.columns, model.rows, memory.cellWritten);
+  memory.shownRows = viewport.whole ? kScreenRows : viewport.rows;
   return ViewOf(screen, viewport);
 }
 
@@ -331,6 +339,7 @@ void Terminal::State::Present() {
   memory.cellWritten.fill(0);
   frame += RenderFrame(view, model, renderOptions);
   Write(frame);
+  if (frameLog) frameLog->Frame(view, model);
   lastFrame = SteadyClock::now();
 }
 
@@ -415,6 +424,7 @@ void Terminal::State::ServeSignals() {
   if (g_signals.continued && !suspended) {
     // Back from a stop: raw mode again, and the terminal may show anything.
     g_signals.continued = 0;
+    if (frameLog) frameLog->Forget();
     EnterRawMode();
     if (hosted) {
       // The host paints its program's screen again itself.
@@ -435,6 +445,9 @@ void Terminal::State::ServeSignals() {
       if (resizedHandler) resizedHandler(false);
     } else {
       ReadTerminalSize();
+      // Even at the size it had, the terminal may have been smaller meanwhile
+      // and lost what lay outside: everything is painted again.
+      ForgetTerminal(model);
       Present();
     }
   }
@@ -547,6 +560,7 @@ Terminal::Terminal(PcMemory& memory, const TerminalOptions& options)
   s.renderOptions.glyphs = options.glyphs.get();
   s.renderOptions.eraseInBackground = options.capabilities.erasesInBackground;
   s.renderOptions.scrollRegions = options.capabilities.scrollsRegions;
+  s.frameLog = FrameLog::FromEnvironment(s.renderOptions);
 }
 
 Terminal::~Terminal() {
@@ -821,6 +835,7 @@ void Terminal::Suspend() {
     }
     s.Write(bytes);
   }
+  if (s.frameLog) s.frameLog->Forget();  // the child writes on the screen shown now
   tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
   g_signals.rawActive = 0;
   s.suspended = true;
@@ -873,6 +888,7 @@ void Terminal::BeginPopup() {
   s.renderOptions.scrollRegions = false;
   s.ReadTerminalSize();
   AssumeShown(s.View(), s.model);
+  if (s.frameLog) s.frameLog->Forget();  // the hosted program's screen
   s.memory.cellWritten.fill(0);
   s.lastFrame = SteadyClock::now();
 }

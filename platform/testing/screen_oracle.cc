@@ -6,6 +6,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/cp437.h"
@@ -116,6 +117,102 @@ struct ScreenOracle::State {
   std::array<std::vector<HeldCell>, 2> buffers;  // the normal screen, the alternate one
   int active = 0;
   bool cursorVisible = true;
+  // Where libvterm parts from xterm and tmux, the oracle follows them: the
+  // cursor's visibility is what the last ESC [ ? 25 h or l made it (libvterm
+  // brings it back with a saved cursor: ESC 8, leaving the alternate screen),
+  // and a move up or down (ESC [ A, B, E, F) stops at the scroll region's
+  // edge from inside it (libvterm goes on to the screen's edge). So the
+  // control sequences are read here as well, the scroll region kept.
+  enum class Scan { kText, kEscape, kControl } scan = Scan::kText;
+  std::string parameters;
+  VTermPos before{};                     // the cursor where the sequence being read began
+  int regionTop = 0, regionBottom = -1;  // 0-based; -1: the screen's last row
+
+  VTermPos Cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(state, &pos);
+    return pos;
+  }
+  void Pass(std::string_view bytes) {
+    if (!bytes.empty()) vterm_input_write(vt, bytes.data(), bytes.size());
+  }
+  std::vector<int> Numbers() const {
+    std::vector<int> numbers;
+    std::string list = parameters + ";";
+    for (std::size_t at = 0, end; (end = list.find(';', at)) != std::string::npos; at = end + 1)
+      numbers.push_back(std::atoi(list.substr(at, end - at).c_str()));
+    return numbers;
+  }
+  // A finished control sequence, after libvterm has read it.
+  void Finished(char final) {
+    if (parameters.starts_with('?')) {
+      if (final != 'h' && final != 'l') return;
+      parameters.erase(0, 1);
+      for (int mode : Numbers())
+        if (mode == 25) cursorVisible = final == 'h';
+      return;
+    }
+    std::vector<int> numbers = Numbers();
+    if (final == 'r') {
+      int top = numbers[0] > 0 ? numbers[0] : 1;
+      int bottom = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : rows;
+      if (top < bottom && bottom <= rows) {
+        regionTop = top - 1;
+        regionBottom = bottom - 1;
+      }
+      return;
+    }
+    if (final != 'A' && final != 'B' && final != 'E' && final != 'F') return;
+    int count = std::max(numbers[0], 1);
+    int bottom = regionBottom < 0 ? rows - 1 : regionBottom;
+    VTermPos want = before;
+    if (final == 'A' || final == 'F') {
+      want.row = std::max(before.row - count, before.row >= regionTop ? regionTop : 0);
+    } else {
+      want.row = std::min(before.row + count, before.row <= bottom ? bottom : rows - 1);
+    }
+    if (final == 'E' || final == 'F') want.col = 0;
+    VTermPos now = Cursor();
+    if (now.row != want.row || now.col != want.col)
+      Pass("\x1b[" + std::to_string(want.row + 1) + ";" + std::to_string(want.col + 1) + "H");
+  }
+  void Read(std::string_view bytes) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      char c = bytes[i];
+      switch (scan) {
+        case Scan::kText:
+          if (c == '\x1b') {
+            Pass(bytes.substr(from, i - from));
+            from = i;
+            before = Cursor();
+            scan = Scan::kEscape;
+          }
+          break;
+        case Scan::kEscape:
+          if (c == 'c') regionTop = 0, regionBottom = -1;  // a reset
+          scan = c == '[' ? Scan::kControl : c == '\x1b' ? Scan::kEscape : Scan::kText;
+          parameters.clear();
+          break;
+        case Scan::kControl:
+          if (c >= 0x40 && c <= 0x7E) {
+            Pass(bytes.substr(from, i + 1 - from));
+            from = i + 1;
+            scan = Scan::kText;
+            Finished(c);
+          } else if (c == '\x1b') {
+            Pass(bytes.substr(from, i - from));
+            from = i;
+            before = Cursor();
+            scan = Scan::kEscape;
+          } else {
+            parameters += c;
+          }
+          break;
+      }
+    }
+    Pass(bytes.substr(from));
+  }
 
   HeldCell& Cell(int row, int column) {  // 0-based
     return buffers[static_cast<std::size_t>(active)]
@@ -182,7 +279,6 @@ struct ScreenOracle::State {
   }
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     State& s = *static_cast<State*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) s.cursorVisible = value->boolean;
     if (prop == VTERM_PROP_ALTSCREEN) s.active = value->boolean ? 1 : 0;
     return 1;
   }
@@ -231,13 +327,14 @@ ScreenOracle::ScreenOracle(int columns, int rows, const TerminalProfile& profile
 
 ScreenOracle::~ScreenOracle() { vterm_free(state_->vt); }
 
-void ScreenOracle::Feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(state_->vt, bytes.data(), bytes.size());
-}
+void ScreenOracle::Feed(std::string_view bytes) { state_->Read(bytes); }
 
 void ScreenOracle::Resize(int columns, int rows) {
   if (columns == state_->columns && rows == state_->rows) return;
   vterm_set_size(state_->vt, rows, columns);
+  // A resized terminal scrolls the whole screen again.
+  state_->regionTop = 0;
+  state_->regionBottom = -1;
 }
 
 void ScreenOracle::Forget() {
@@ -268,6 +365,24 @@ ShownScreen ScreenOracle::Screen() const {
   screen.cursorColumn = cursor.col + 1;
   screen.cursorVisible = state_->cursorVisible;
   return screen;
+}
+
+std::string EscapedBytes(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string text;
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    if (b == 0x1B) {
+      text += "\\e";
+    } else if (b >= 0x20 && b < 0x7F && b != '\\') {
+      text += c;
+    } else {
+      text += "\\x";
+      text += digits[b >> 4];
+      text += digits[b & 15];
+    }
+  }
+  return text;
 }
 
 ShownCell IntendedCell(const Cell& cell, const TerminalProfile& profile) {
@@ -317,8 +432,9 @@ ShownScreen IntendedScreen(const CellGrid& grid, const TerminalProfile& profile,
   if (tooSmall && rows >= 1) {
     std::string_view hint = kTooSmallHint;
     for (int column = 1; column <= std::min<int>(columns, static_cast<int>(hint.size())); ++column)
-      screen.At(visibleRows + 1, column) = {static_cast<char32_t>(hint[column - 1]),
-                                            kTerminalBackground, kTerminalForeground};
+      screen.At(visibleRows + 1, column) =
+          Shown({static_cast<char32_t>(hint[column - 1]), kTerminalForeground, kTerminalBackground,
+                 false, false, true});
   }
   screen.cursorVisible = grid.cursorVisible && grid.cursorRow >= 1 &&
                          grid.cursorRow <= visibleRows && grid.cursorColumn >= 1 &&

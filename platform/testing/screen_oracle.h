@@ -112,4 +112,7 @@ ShownScreen IntendedScreen(const CellGrid& grid, const TerminalProfile& profile,
 std::string DiffScreens(const ShownScreen& shown, const ShownScreen& meant,
                         std::span<const uint8_t> skip = {});
 
+// Bytes as C escapes ("\e[7mAB\e[K"), so that a failure shows the sequences sent.
+std::string EscapedBytes(std::string_view bytes);
+
 }  // namespace tavik

@@ -55,6 +55,31 @@ TEST(ScreenOracle, ScrollsBlankWhatComesInInTheCurrentBackground) {
   EXPECT_EQ(oracle.At(3, 1).glyph, U'3');
 }
 
+// As in xterm: a move up or down from inside the scroll region stops at its
+// edge; from outside it, at the screen's.
+TEST(ScreenOracle, MovesUpAndDownStopAtTheScrollRegionFromInsideIt) {
+  struct Case {
+    const char* moves;
+    int row, column;
+  } cases[] = {
+      {"\x1b[5;3H\x1b[B", 5, 3},        {"\x1b[4;3H\x1b[9B", 5, 3}, {"\x1b[3;3H\x1b[A", 3, 3},
+      {"\x1b[6;3H\x1b[9B", 8, 3},       {"\x1b[7;3H\x1b[9A", 3, 3}, {"\x1b[2;3H\x1b[9A", 1, 3},
+      {"\x1b[2;3H\x1b[9B", 5, 3},       {"\x1b[4;3H\x1b[5E", 5, 1}, {"\x1b[4;3H\x1b[5F", 3, 1},
+      {"\x1b[r\x1b[4;3H\x1b[9B", 8, 3},
+  };
+  for (const Case& c : cases) {
+    ScreenOracle oracle(10, 8);
+    oracle.Feed("\x1b[3;5r");
+    std::string moves = c.moves;
+    // Split in two, as bytes may arrive.
+    oracle.Feed(moves.substr(0, moves.size() - 2));
+    oracle.Feed(moves.substr(moves.size() - 2));
+    ShownScreen screen = oracle.Screen();
+    EXPECT_EQ(screen.cursorRow, c.row) << c.moves + 1;
+    EXPECT_EQ(screen.cursorColumn, c.column) << c.moves + 1;
+  }
+}
+
 TEST(ScreenOracle, WithoutBackColourEraseAColouredEraseIsUnknown) {
   TerminalProfile profile;
   profile.backColourErase = false;
@@ -79,6 +104,14 @@ TEST(ScreenOracle, TheAlternateScreenIsClearedAndTheNormalOneComesBack) {
   EXPECT_EQ(oracle.At(1, 1).glyph, U's');
   ShownScreen screen = oracle.Screen();
   EXPECT_EQ(screen.cursorColumn, 6) << "the cursor is put back";
+  // As in xterm and tmux, a saved cursor does not bring back its visibility.
+  oracle.Feed("\x1b[?25l\x1b[?1049h\x1b[?25h\x1b[?1049l");
+  EXPECT_TRUE(oracle.Screen().cursorVisible);
+  oracle.Feed(
+      "\x1b"
+      "7\x1b[?2004;25l\x1b"
+      "8");
+  EXPECT_FALSE(oracle.Screen().cursorVisible);
 }
 
 TEST(ScreenOracle, AResizeKeepsWhatFitsAndForgetMakesEveryCellUnknown) {

@@ -131,6 +131,9 @@ struct RuntimeState {
   // leaves blank rows below it.
   int topLine = 1;
   int lastLine = 0;
+  // The rows of the text area the viewer pages by: all of them, or as many as
+  // a terminal smaller than the screen shows at once.
+  int pageRows = 24;
   // Where the lines of the file shown start, and its size when last opened.
   LineIndex lineIndex;
   int64_t viewedFileSize = 0;

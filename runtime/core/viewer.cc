@@ -18,6 +18,41 @@ namespace tavik::runtime {
 
 namespace {
 
+// The viewer's pages are as long as the rows of the text area the user sees
+// at once: on a terminal smaller than the screen, which shows row 25 and a
+// window of the rows above it, a page of the whole text area would hide its
+// last rows, so that paging would skip lines, a match found on the bottom row
+// would not be seen and the file's last line could not be reached.
+int ShownPageRows(const RuntimeState& state, const Platform& platform) {
+  int rows = TextAreaHeight(state);
+  int shown = platform.memory.shownRows;
+  if (shown >= kScreenRows) return rows;
+  // The window holds the text area, and the prompt line too unless that is row 25.
+  int room = shown - 1 - (state.windowBottom == kScreenRows ? 0 : 1);
+  return std::clamp(room, 1, rows);
+}
+int PageRows(const RuntimeState& state) { return state.pageRows; }
+// The screen rows of a page: the text area's first rows, under which row 25
+// always shows; or, when the prompt line is another row, the rows just above
+// it, so that the window holds them both.
+int PageTop(const RuntimeState& state) {
+  return state.windowBottom == kScreenRows ? state.windowTop : state.windowBottom - state.pageRows;
+}
+int PageBottom(const RuntimeState& state) { return PageTop(state) + state.pageRows - 1; }
+
+// The rows the viewer pages in, as the text window.
+void UsePageArea(RuntimeState& state, Platform& platform) {
+  platform.screen.SetWindow(state.windowLeft, PageTop(state), state.windowRight, PageBottom(state));
+}
+
+// Fits the pages to the rows shown; the rows of the text area below them are blank.
+void FitPages(RuntimeState& state, Platform& platform) {
+  UseTextArea(state, platform);
+  platform.screen.ClearWindow();
+  state.pageRows = ShownPageRows(state, platform);
+  UsePageArea(state, platform);
+}
+
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -81,7 +116,7 @@ void GoToLine(RuntimeState& state, int line) {
 // The page whose row 1 shows line `top` (rows for lines before line 1, or
 // past the end of the file, stay blank).
 void ShowPage(RuntimeState& state, Platform& platform, int top) {
-  const int height = TextAreaHeight(state);
+  const int height = PageRows(state);
   TextScreen& screen = platform.screen;
   Rewind(state, platform);
   GoToLine(state, top < 1 ? 1 : top);
@@ -100,7 +135,7 @@ void ShowPage(RuntimeState& state, Platform& platform, int top) {
 
 // True when rows below the last line shown are blank (a short last page).
 bool PageIsShort(const RuntimeState& state) {
-  return state.lastLine < state.topLine + TextAreaHeight(state) - 1;
+  return state.lastLine < state.topLine + PageRows(state) - 1;
 }
 
 void LineDown(RuntimeState& state, Platform& platform) {
@@ -110,7 +145,7 @@ void LineDown(RuntimeState& state, Platform& platform) {
     // blank row, under the last one shown.
     screen.GotoXY(1, state.lastLine - state.topLine + 2);
     screen.Write(NextLine(state));
-    screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
+    screen.GotoXY(WindowWidth(state), PageRows(state));
   } else {
     screen.WriteLine();
     screen.Write(NextLine(state));
@@ -131,12 +166,12 @@ void LineUp(RuntimeState& state, Platform& platform) {
   screen.Write(NextLine(state));
   if (fullPage) --state.lastLine;
   GoToLine(state, state.lastLine + 1);
-  screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
+  screen.GotoXY(WindowWidth(state), PageRows(state));
 }
 
 // PgUp shows the page that ends just above the top line shown.
 void PageUp(RuntimeState& state, Platform& platform) {
-  int top = state.topLine - TextAreaHeight(state);
+  int top = state.topLine - PageRows(state);
   ShowPage(state, platform, top < 1 ? 1 : top);
 }
 
@@ -145,7 +180,7 @@ void PageDown(RuntimeState& state, Platform& platform) {
   screen.ClearWindow();
   int from = state.lastLine;
   state.topLine = from + 1;
-  while (MoreLines(state) && state.lastLine < from + TextAreaHeight(state)) {
+  while (MoreLines(state) && state.lastLine < from + PageRows(state)) {
     if (state.lastLine > from) screen.WriteLine();
     screen.Write(NextLine(state));
     ++state.lastLine;
@@ -164,20 +199,20 @@ bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
   if (!OpenTextFile(state, platform, state.selectedText, state.viewedEncoding)) return false;
   state.viewedEncoding = state.textFile.reader.Encoding();
   CheckFileSize(state, platform);
-  platform.screen.ClearWindow();
+  FitPages(state, platform);
   std::string status = state.contextView ? " ESC = EXIT            " : " ESC = RETURN TO MENU  ";
   int width = WindowWidth(state);
   if (static_cast<int>(status.size()) < width) status.resize(static_cast<std::size_t>(width), ' ');
   ShowPrompt(state, platform, status);
   int n = 1;
-  while (MoreLines(state) && n < TextAreaHeight(state) + 1) {
+  while (MoreLines(state) && n < PageRows(state) + 1) {
     if (n > 1) platform.screen.WriteLine();
     platform.screen.Write(NextLine(state));
     ++n;
   }
   state.topLine = 1;
   state.lastLine = n - 1;
-  platform.screen.GotoXY(width, TextAreaHeight(state));
+  platform.screen.GotoXY(width, PageRows(state));
   return true;
 }
 
@@ -210,15 +245,15 @@ class SearchTrail {
     uint8_t attribute = static_cast<uint8_t>((state.background * 16 + state.foreground) & 255);
     ShowPrompt(state, platform, " Looking for \"" + state.searchKey.Str() + "\"...");
     if (overflowLength_ > 0) {
-      screen.WriteDirect(state.windowBottom - 1, state.windowRight + 1,
+      screen.WriteDirect(PageBottom(state), state.windowRight + 1,
                          std::string_view(overflow_.data(), overflowLength_), attribute);
     }
-    const int height = TextAreaHeight(state);
+    const int height = PageRows(state);
     if (count_ < height) {
       for (int i = 0; i < count_; ++i) {
         screen.GotoXY(1, 1);
         screen.DeleteRow();
-        screen.WriteDirect(state.windowBottom - 1, state.windowLeft, Line(i), attribute);
+        screen.WriteDirect(PageBottom(state), state.windowLeft, Line(i), attribute);
       }
     } else {
       // Every row has scrolled away: each shows a line read since, on the
@@ -227,7 +262,7 @@ class SearchTrail {
       screen.ClearWindow();
       const auto width = static_cast<std::size_t>(WindowWidth(state));
       for (int row = 1; row <= height; ++row) {
-        screen.WriteDirect(state.windowTop + row - 1, state.windowLeft,
+        screen.WriteDirect(PageTop(state) + row - 1, state.windowLeft,
                            Line(count_ - height + row - 1).substr(0, width), attribute);
       }
     }
@@ -304,11 +339,11 @@ void SearchOn(RuntimeState& state, Platform& platform) {
   // written: in a narrow window it may lie on or past the right edge, where
   // writing at the cursor would wrap and scroll the text area.
   UseReverseColours(state, platform);
-  screen.WriteDirect(state.windowBottom - 1, state.windowLeft + static_cast<int>(found),
+  screen.WriteDirect(PageBottom(state), state.windowLeft + static_cast<int>(found),
                      trail.LastDrawn().substr(found, state.searchWord.Length()),
                      screen.Attribute());
   UseMenuColours(state, platform);
-  screen.GotoXY(WindowWidth(state), TextAreaHeight(state));
+  screen.GotoXY(WindowWidth(state), PageRows(state));
 }
 
 // The first slot with this key naming a file to show (no sub-menu, no command).
@@ -331,12 +366,18 @@ void ViewFile(RuntimeState& state, Platform& platform) {
     WaitForKeyWithClock(state, platform);
     state.redrawMenu = false;
     HandleExtendedKey(state, platform);
+    if (!state.redrawMenu && ShownPageRows(state, platform) != state.pageRows) {
+      // The terminal was resized: the page from the same top line, as long as
+      // the rows now shown; then the key.
+      FitPages(state, platform);
+      ShowPage(state, platform, state.topLine);
+    }
     uint8_t key = state.keyCode;
     if (state.redrawMenu) {
       // The information notice took the menu window: the file starts again
       // in the text area.
       CloseTextFile(state, platform);
-      UseTextArea(state, platform);
+      UsePageArea(state, platform);
       open = ShowFirstPage(state, platform, true);
       continue;
     }
@@ -385,7 +426,7 @@ void ViewFile(RuntimeState& state, Platform& platform) {
 
 void FindWord(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
-  const int height = TextAreaHeight(state);
+  const int height = PageRows(state);
   const int width = WindowWidth(state);
   uint8_t mode = state.keyCode;
   if (mode == kKeyFind) {
@@ -396,7 +437,7 @@ void FindWord(RuntimeState& state, Platform& platform) {
     state.searchWord = Text<20>::Cut(InputLine(state, platform));
     state.searchKey = Text<20>::Cut(UpperCaseText(state.searchWord));
     screen.HideCursor();
-    UseTextArea(state, platform);
+    UsePageArea(state, platform);
   }
   if (!state.searchWord.Empty()) {
     if (mode == kKeyFind &&

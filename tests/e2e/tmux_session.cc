@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/linux/testing/frame_check.h"
+
 namespace tavik::e2e {
 
 const char* TavikProgram() { return TAVIK_E2E_TAVIK; }
@@ -146,12 +148,19 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
     argv.push_back("-u");
     argv.push_back(name);
   }
-  bool delayScaleGiven = false;
+  bool delayScaleGiven = false, termGiven = false;
   for (const auto& [name, value] : options.environment) {
     argv.push_back(name + "=" + value);
     if (name == "TAVIK_DELAY_SCALE") delayScaleGiven = true;
+    if (name == "TERM") termGiven = true;
   }
+  // The terminal the programs are told they run on, when not tmux's own.
+  const char* term = std::getenv("TAVIK_E2E_TERM");
+  if (term && *term && !termGiven) argv.push_back(std::string("TERM=") + term);
   if (!delayScaleGiven) argv.push_back("TAVIK_DELAY_SCALE=0.01");
+  const char* checkFrames = std::getenv("TAVIK_E2E_CHECK_FRAMES");
+  checkFrames_ = options.checkFrames && !(checkFrames && std::string_view(checkFrames) == "0");
+  if (checkFrames_) argv.push_back("TAVIK_FRAME_LOG=" + directory_);
   // The inner shell records the program's pid and becomes the program; the
   // outer one records the terminal's mode and the exit code, then keeps the
   // pane open as the program left it. All share the terminal's process
@@ -193,6 +202,9 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
 
 TmuxSession::~TmuxSession() {
   Kill();
+  if (!framesFailed_) {
+    if (auto frames = FramesShownAsMeant(); !frames) ADD_FAILURE() << frames.message();
+  }
   std::error_code ignored;
   fs::remove_all(directory_, ignored);
 }
@@ -378,6 +390,28 @@ std::optional<int> TmuxSession::WaitForExit(milliseconds limit) const {
   });
   if (!code || code->empty()) return std::nullopt;
   return std::atoi(code->c_str());
+}
+
+::testing::AssertionResult TmuxSession::FramesShownAsMeant() const {
+  if (!checkFrames_) return ::testing::AssertionSuccess();
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(directory_, ignored)) {
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with("frames.")) continue;
+    FrameCheck check = CheckFrameLog(entry.path().string());
+    if (check.wrongFrames > 0) {
+      framesFailed_ = true;
+      // Kept for a closer look where the developer asks for it.
+      if (const char* keep = std::getenv("TAVIK_E2E_KEEP_FRAMES"))
+        fs::copy_file(entry.path(), fs::path(keep) / name, fs::copy_options::overwrite_existing,
+                      ignored);
+      return ::testing::AssertionFailure()
+             << check.wrongFrames << " of " << check.frames << " frames of process "
+             << name.substr(7)
+             << " showed what they were not meant to; the first: " << check.failure;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 void TmuxSession::Resize(int columns, int rows) {

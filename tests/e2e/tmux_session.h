@@ -15,6 +15,15 @@
 //   tavik.SendKeys({"M-x"});
 //   EXPECT_EQ(tavik.WaitForExit(), 0);
 //
+// Every frame the programs send is checked: they log each frame's bytes and
+// the screen it was meant to show (TAVIK_FRAME_LOG), and when the session
+// ends the screen oracle decodes the bytes as a terminal does and compares
+// every cell of every frame, blanks and their colours included; a frame that
+// shows anything else fails the test. TAVIK_E2E_CHECK_FRAMES=0 turns this off;
+// TAVIK_E2E_KEEP_FRAMES=DIR keeps the log of a failing program there.
+// TAVIK_E2E_TERM=NAME sets TERM for the programs (tmux's own "screen" has
+// eight colours and no back-colour erase; xterm-256color has both).
+//
 // After the program ends the pane stays open showing what the program left,
 // cursor and modes included. Each session has its own tmux server (a socket in its own temporary
 // directory), so tests run in parallel and never touch the user's tmux.
@@ -70,6 +79,9 @@ struct SessionOptions {
   std::vector<std::string> unset;
   int columns = 80;
   int rows = 25;
+  // Whether every frame is checked (see above); the tests that hand the
+  // terminal to programs of their own may need to say no.
+  bool checkFrames = true;
 };
 
 using std::chrono::milliseconds;
@@ -138,6 +150,10 @@ class TmuxSession {
   // in its normal mode?); empty before.
   std::string TerminalModeAfterExit() const;
 
+  // Whether every frame sent so far showed what it was meant to (see above);
+  // the session checks this again when it ends.
+  ::testing::AssertionResult FramesShownAsMeant() const;
+
   // Changes the terminal's size (the program gets SIGWINCH).
   void Resize(int columns, int rows);
   // Sends a signal to the program.
@@ -150,9 +166,11 @@ class TmuxSession {
  private:
   std::string Tmux(std::vector<std::string> arguments, bool check = true) const;
 
-  std::string directory_;  // socket and exit-code file
+  std::string directory_;  // socket, exit-code file and frame logs
   std::string socket_;
   bool alive_ = false;
+  bool checkFrames_ = false;
+  mutable bool framesFailed_ = false;  // reported once
 };
 
 }  // namespace tavik::e2e
