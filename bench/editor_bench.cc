@@ -1,6 +1,8 @@
-// The editor's costs: loading and saving a full buffer of 638 lines, and the
-// bytes the terminal is sent for each character typed (a frame goes out each
-// time the editor waits for a key, as the real front end does).
+// The editor's costs: loading and saving a full buffer of 638 lines, opening
+// a file far longer than the buffer (the read that decides the encoding from
+// the kept lines beside the old one that read the whole file), and the bytes
+// the terminal is sent for each character typed (a frame goes out each time
+// the editor waits for a key, as the real front end does).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +16,7 @@
 #include "editor/core/text_buffer.h"
 #include "platform/renderer.h"
 #include "platform/testing/test_platform.h"
+#include "platform/text_reader.h"
 
 namespace tavik::editor {
 namespace {
@@ -40,6 +43,51 @@ void BM_LoadText638Lines(benchmark::State& run) {
   }
 }
 BENCHMARK(BM_LoadText638Lines);
+
+// 1.2 million lines of 79 characters, as the pager benchmark's file (96 MB).
+const std::string& LongFile() {
+  static const std::string text = [] {
+    std::string line(79, 'x');
+    std::string all;
+    all.reserve(1200000 * 81);
+    for (int i = 0; i < 1200000; ++i) all += line + "\r\n";
+    return all;
+  }();
+  return text;
+}
+
+// The reading of LoadText: the encoding found (0: from the whole file, as
+// before; 1: from the lines kept), then the 638 lines read.
+void BM_OpenLongFileRead(benchmark::State& run) {
+  TestPlatform test;
+  test.WriteFile("LONG.TXT", LongFile());
+  for (auto _ : run) {
+    FileHandle handle = -1;
+    test.disk->Open("LONG.TXT", OpenMode::kRead, handle);
+    TextReader reader(*test.disk, test.process);
+    if (run.range(0) == 0)
+      reader.Attach(handle);
+    else
+      reader.AttachDecidingFrom(handle, kMaxLines);
+    for (int n = 1; n <= kMaxLines && !reader.AtEnd(); ++n)
+      benchmark::DoNotOptimize(reader.ReadLineView(kMaxLineLength + 1));
+    test.disk->Close(handle);
+  }
+}
+BENCHMARK(BM_OpenLongFileRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// LoadText itself on that file, its question answered.
+void BM_LoadTextLongFile(benchmark::State& run) {
+  TestPlatform test;
+  test.WriteFile("LONG.TXT", LongFile());
+  auto state = std::make_unique<EditorState>();
+  state->fileName = "LONG.TXT";
+  for (auto _ : run) {
+    test.keyboard.Key(13);
+    benchmark::DoNotOptimize(LoadText(*state, test.Services()));
+  }
+}
+BENCHMARK(BM_LoadTextLongFile)->Unit(benchmark::kMillisecond);
 
 void BM_SaveText638Lines(benchmark::State& run) {
   TestPlatform test;

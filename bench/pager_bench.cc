@@ -8,7 +8,7 @@
 //   build/release/bench/pager_bench [tavik [taviked [parts]]]
 //
 // tavik and taviked default to build/release/...; parts is a comma list of
-// depth, search, end, down and editor (all by default).
+// depth, search, end, last, down, editor and open (all by default).
 // Needs less and nano on the PATH (apt-get install less nano); a program that
 // is missing is left out of the table with the reason printed.
 #include <fcntl.h>
@@ -228,6 +228,13 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+double Lowest(const std::vector<double>& values) {
+  return values.empty() ? -1 : *std::min_element(values.begin(), values.end());
+}
+double Highest(const std::vector<double>& values) {
+  return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
 struct Row {
   std::string figure;
   double ours = -1;
@@ -349,7 +356,7 @@ int main(int argc, char** argv) {
   };
   auto startLess = [&](Session& s) { s.WaitFor([&] { return s.RowStarts(1, Number(1)); }); };
 
-  std::string parts = argc > 3 ? argv[3] : "depth,search,end,down,editor";
+  std::string parts = argc > 3 ? argv[3] : "depth,search,end,last,down,editor,open";
   auto wanted = [&](const char* part) { return parts.find(part) != std::string::npos; };
   std::vector<Row> table;
 
@@ -450,6 +457,37 @@ int main(int argc, char** argv) {
     table.push_back(grown);
   }
 
+  // End in the viewer beside less's G (without line numbers less reads back
+  // from the end too): the last page at once, from the first page, timed
+  // until its last line shows; Home (g) untimed between the repeats.
+  if (wanted("last")) {
+    std::vector<double> ours, theirs;
+    auto lastShown = [&](Session& s) { return s.RowStarts(24, Number(kLines)); };
+    {
+      Session s({tavik, "M"}, work, tavikEnvironment);
+      startTavik(s);
+      for (int i = 0; i < kRepeats; ++i) {
+        s.Settle(50);
+        if (auto t = s.Time("\x1b[F", [&] { return lastShown(s); })) ours.push_back(*t);
+        s.Send(kTavikKeys.home);
+        s.WaitFor([&] { return s.RowStarts(1, Number(1)); });
+      }
+    }
+    if (haveLess) {
+      Session s({"less", work + "/BIG.TXT"}, work, {});
+      startLess(s);
+      for (int i = 0; i < kRepeats; ++i) {
+        s.Settle(50);
+        if (auto t = s.Time("G", [&] { return lastShown(s); })) theirs.push_back(*t);
+        s.Send(kLessKeys.home);
+        s.WaitFor([&] { return s.RowStarts(1, Number(1)); });
+      }
+    }
+    table.push_back({"End, the last page (less G): median", Median(ours), Median(theirs), "ms"});
+    table.push_back({"  fastest", Lowest(ours), Lowest(theirs), "ms"});
+    table.push_back({"  slowest", Highest(ours), Highest(theirs), "ms"});
+  }
+
   // The bytes one Down sends, near the top of the file.
   if (wanted("down")) {
     Row down{"Bytes for one Down (79-character lines)", -1, -1, "B"};
@@ -512,6 +550,30 @@ int main(int argc, char** argv) {
       std::printf("nano is not on the PATH: the editor row has nothing to compare with\n");
     }
     table.push_back(editor);
+  }
+
+  // Opening the 96 MB file in the editor, which keeps its first 638 lines,
+  // beside nano, which reads it all: from the start of the program until
+  // the first page shows.
+  if (wanted("open") && std::filesystem::exists(taviked)) {
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < 5; ++i) {
+      auto start = Clock::now();
+      Session s({taviked, "BIG.TXT"}, work, tavikEnvironment);
+      if (s.WaitFor([&] { return s.RowStarts(24, Number(24)) && s.Shows("too big"); }))
+        ours.push_back(Milliseconds(Clock::now() - start));
+    }
+    if (haveNano) {
+      for (int i = 0; i < 3; ++i) {
+        auto start = Clock::now();
+        Session s({"nano", "--ignorercfiles", "BIG.TXT"}, work, {});
+        if (s.WaitFor([&] { return s.Shows(Number(1)) && s.Shows("Read"); }))
+          theirs.push_back(Milliseconds(Clock::now() - start));
+      }
+    }
+    table.push_back({"Editor: open the 96 MB file: median", Median(ours), Median(theirs), "ms"});
+    table.push_back({"  fastest", Lowest(ours), Lowest(theirs), "ms"});
+    table.push_back({"  slowest", Highest(ours), Highest(theirs), "ms"});
   }
 
   std::printf("\n");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavik {
@@ -20,6 +21,14 @@ class CommandInterpreter {
   // Runs the program in the current directory and waits for it; 0 when it
   // ran, else the DOS error code of the refusal (2 when it cannot be started).
   virtual int Execute(const ExecRequest& request) = 0;
+  // True when a command of this name, as the first word of a command run
+  // with "/C", would be found in the current directory: one the shell knows
+  // itself, a program on the PATH or in that directory. An interpreter that
+  // cannot tell says true.
+  virtual bool FindsCommand(std::string_view name) {
+    (void)name;
+    return true;
+  }
 };
 
 }  // namespace tavik

@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/pc_memory.h"
+#include "platform/text_encoding.h"
 
 namespace tavik {
 namespace {
@@ -315,6 +316,14 @@ std::size_t KeyDecoder::ParseCharacter(bool atEnd, bool& needMore) {
     auto byte = Cp437FromCodePoint(codePoint);
     if (byte && *byte >= 0x20) {
       EmitCharacter(*byte);
+    } else if (anyCharacter_) {
+      PcKey key;
+      key.character = kStandIn;
+      key.wide = WideChar::Of(ColumnsOf(codePoint) == 2   ? WideChar::Kind::kWide
+                              : ColumnsOf(codePoint) == 0 ? WideChar::Kind::kMarks
+                                                          : WideChar::Kind::kNarrow,
+                              std::string_view(held_).substr(0, length));
+      Emit(key);
     } else {
       ++refused_;
     }
@@ -495,6 +504,34 @@ std::size_t KeyDecoder::ParseString(bool atEnd, bool& needMore) {
   }
   if (!atEnd) needMore = true;
   return atEnd ? held_.size() : 0;
+}
+
+std::vector<ExtendedKeyName> ExtendedKeyNames() {
+  static constexpr std::array<std::string_view, 23> kNames = {
+      "Up", "Down", "Left", "Right", "Home", "End", "Ins", "Del", "PgUp", "PgDn", "F1", "F2",
+      "F3", "F4",   "F5",   "F6",    "F7",   "F8",  "F9",  "F10", "F11",  "F12",  "Tab"};
+  std::vector<ExtendedKeyName> keys;
+  auto add = [&keys](uint8_t scanCode, std::string name) {
+    for (const ExtendedKeyName& key : keys)
+      if (key.scanCode == scanCode) return;
+    keys.push_back({scanCode, std::move(name)});
+  };
+  for (std::size_t i = 0; i < kNamedScanCodes.size(); ++i) {
+    const ScanCodes& codes = kNamedScanCodes[i];
+    std::string name(kNames[i]);
+    bool tab = static_cast<Named>(i) == Named::kBackTab;  // Tab alone is a character
+    add(codes.plain, tab ? "Shift-Tab" : name);
+    add(codes.shift, "Shift-" + name);
+    add(codes.ctrl, "Ctrl-" + name);
+    add(codes.alt, "Alt-" + name);
+  }
+  for (std::size_t i = 0; i < kLetterScanCodes.size(); ++i)
+    add(kLetterScanCodes[i], std::string("Alt-") + static_cast<char>('A' + i));
+  for (char digit = '1'; digit <= '9'; ++digit)
+    add(AltDigitScanCode(static_cast<uint8_t>(digit)), std::string("Alt-") + digit);
+  add(AltDigitScanCode('0'), "Alt-0");
+  add(0x03, "Ctrl-Space");
+  return keys;
 }
 
 }  // namespace tavik

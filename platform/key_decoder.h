@@ -10,6 +10,9 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/wide_char.h"
 
 namespace tavik {
 
@@ -17,6 +20,9 @@ struct PcKey {
   uint8_t character = 0;   // 0 for an extended key
   uint8_t scanCode = 0;    // the extended key's scan code
   uint8_t shiftState = 0;  // kShiftLeft, kShiftCtrl, kShiftAlt of pc_memory.h
+  // A character code page 437 lacks, typed while any is taken (`character`
+  // is then the stand-in).
+  WideChar wide{};
   bool operator==(const PcKey&) const = default;
 };
 
@@ -46,6 +52,8 @@ class KeyDecoder {
   uint8_t ShiftState() const { return shiftState_; }
   // Typed characters that code page 437 cannot show (or that only show, as
   // its glyphs of the control codes), since the last call; each is dropped.
+  // While on, such a character is a key: the stand-in with the character.
+  void TakeAnyCharacter(bool on) { anyCharacter_ = on; }
   uint32_t TakeRefusedCharacters() {
     uint32_t refused = refused_;
     refused_ = 0;
@@ -70,6 +78,17 @@ class KeyDecoder {
   bool altPrefix_ = false;
   uint8_t shiftState_ = 0;
   uint32_t refused_ = 0;
+  bool anyCharacter_ = false;
 };
+
+// An extended key that the decoder gives for what a terminal sends: its PC
+// scan code and its name ("F7", "Shift-F1", "Ctrl-Up", "Alt-N").
+struct ExtendedKeyName {
+  uint8_t scanCode = 0;
+  std::string name;
+};
+// Every extended key the decoder can give, each scan code once (Shift-Up
+// gives the scan code of Up, and is named Up).
+std::vector<ExtendedKeyName> ExtendedKeyNames();
 
 }  // namespace tavik

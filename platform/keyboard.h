@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/wide_char.h"
+
 namespace tavik {
 
 class Keyboard {
@@ -17,6 +19,15 @@ class Keyboard {
   // Waits until a key is waiting or `milliseconds` have passed, without
   // spinning; true when a key is waiting.
   virtual bool WaitForKey(int milliseconds) = 0;
+
+  // While on, a typed character that code page 437 has no glyph for is read
+  // as the stand-in "?", with the character itself given by TypedWide; off
+  // (the start), it is refused with the bell. For answers that may be in any
+  // script (a word to find).
+  virtual void TakeAnyCharacter(bool /*on*/) {}
+  // The character the key read last stands for, when it is more than its
+  // byte; empty otherwise.
+  virtual WideChar TypedWide() const { return {}; }
 };
 
 // Scan codes of the extended keys the programs know.

@@ -5,6 +5,7 @@ namespace tavik {
 
 void InitPcMemory(PcMemory& memory, bool monochrome) {
   memory.biosData.fill(0);
+  memory.wide.fill(WideChar{});
   for (int i = 0; i < kVideoBytes; i += 2) {
     memory.video[static_cast<std::size_t>(i)] = ' ';
     memory.video[static_cast<std::size_t>(i) + 1] = 0x07;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/wide_char.h"
+
 namespace tavik {
 
 inline constexpr uint16_t kColourSegment = 0xB800;
@@ -41,6 +43,11 @@ struct PcMemory {
   // end last drew, even with what the cell held already: where a child
   // program's output still shows on the terminal, such a write must reach it.
   std::array<uint8_t, kScreenColumns * kScreenRows> cellWritten{};
+  // Beside each cell (row by row), the character it stands for when that is
+  // more than its byte: text from a UTF-8 file that code page 437 has no
+  // glyph for. The byte stays the stand-in that every rule of the screen
+  // sees; writing a byte into a cell clears this.
+  std::array<WideChar, kScreenColumns * kScreenRows> wide{};
   // How many of the screen's rows the user's terminal shows at once, row 25
   // always among them: fewer than 25 on a small terminal (the front end keeps
   // it), so that a pager can make its pages as long as what is seen.

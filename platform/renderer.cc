@@ -107,12 +107,82 @@ std::string PenChange(const std::optional<Pen>& from, const Pen& to, Pen& shown,
   return best;
 }
 
+// What a cell is sent as. A cell with its own character sends it (a second
+// half nothing: its first sent it); bytes that were not UTF-8 send their
+// stand-in.
 std::string_view GlyphOf(const Cell& cell, const RenderOptions& options) {
   if (options.colours == ColourDepth::kMonochrome && HiddenInMonochrome(cell.attribute)) {
     return " ";
   }
+  switch (cell.wide.kind) {
+    case WideChar::Kind::kNone:
+    case WideChar::Kind::kNotUtf8:
+      break;
+    case WideChar::Kind::kSecondHalf:
+      return {};
+    default:
+      // Under a locale that is not UTF-8 the pairing has put the character
+      // in the locale's set, or taken it away.
+      return cell.wide.Utf8();
+  }
   if (options.glyphs != nullptr) return (*options.glyphs)[cell.character];
   return Cp437Glyph(cell.character);
+}
+
+// The glyph as it is sent; marks without a base go on a blank.
+void AppendGlyph(const Cell& cell, const RenderOptions& options, std::string& out) {
+  std::string_view glyph = GlyphOf(cell, options);
+  if (cell.wide.kind == WideChar::Kind::kMarks && glyph.data() == cell.wide.bytes.data())
+    out += ' ';
+  out += glyph;
+}
+
+bool IsWide(const Cell& cell) { return cell.wide.kind == WideChar::Kind::kWide; }
+bool IsSecondHalf(const Cell& cell) { return cell.wide.kind == WideChar::Kind::kSecondHalf; }
+
+// The cells as a terminal can show them: a wide character as its first half
+// with the second beside it, both in the first's colours, within the first
+// `visible` columns. A half alone shows as a one-column cell: a first half
+// as its stand-in byte, a second half as a blank. Under a locale that is not
+// UTF-8 a wide character is its two stand-ins, and a one-column character
+// its own glyph where the locale's set has it, else its byte.
+CellGrid Paired(const CellGrid& screen, int visible, const RenderOptions& options) {
+  CellGrid paired = screen;
+  const bool utf8 = options.glyphs == nullptr;
+  for (int row = 1; row <= paired.rows; ++row) {
+    for (int column = 1; column <= paired.columns; ++column) {
+      Cell& cell = paired.At(row, column);
+      if (cell.wide.Empty()) continue;
+      if (IsWide(cell)) {
+        bool hidden =
+            options.colours == ColourDepth::kMonochrome && HiddenInMonochrome(cell.attribute);
+        bool whole =
+            utf8 && !hidden && column < visible && IsSecondHalf(screen.At(row, column + 1));
+        if (!whole) {
+          cell.wide = {};
+          continue;
+        }
+        Cell& second = paired.At(row, column + 1);
+        second.attribute = cell.attribute;
+        ++column;
+      } else if (IsSecondHalf(cell)) {
+        // Alone: a wide character's first half took it along above.
+        cell = Cell{utf8 ? uint8_t{' '} : cell.character, cell.attribute, {}};
+      } else if (!utf8 && cell.wide.kind != WideChar::Kind::kNotUtf8) {
+        std::string own = options.wideInLocale ? options.wideInLocale(cell.wide.Utf8()) : "";
+        if (own.size() == 1 && static_cast<uint8_t>(own[0]) >= 0x80)
+          cell.wide = WideChar::Of(WideChar::Kind::kNarrow, own);
+        else
+          cell.wide = {};
+      }
+    }
+  }
+  return paired;
+}
+
+bool HasWide(const CellGrid& screen) {
+  return std::any_of(screen.cells.begin(), screen.cells.end(),
+                     [](const Cell& cell) { return !cell.wide.Empty(); });
 }
 
 // Rows that moved up (by > 0) or down (by < 0) as a whole: the terminal
@@ -233,7 +303,8 @@ class Frame {
   }
   void UseErasePen(const Pen& pen);
   std::string RewriteGap(int row, int from, int to) const;
-  void Put(int row, int column, std::string_view glyph, const Pen& pen);
+  void Put(int row, int column, const Cell& cell);
+  void ForgetDamagedPairs(int row, int columns);
   void KeepReturnPoint(int row, int column);
   bool Known(int row, int column) const { return terminal_.cellKnown[Index(row, column)] != 0; }
   std::size_t Index(int row, int column) const {
@@ -428,17 +499,30 @@ void Frame::EraseTail(int row, int from) {
   }
 }
 
-void Frame::Put(int row, int column, std::string_view glyph, const Pen& pen) {
+void Frame::Put(int row, int column, const Cell& cell) {
   KeepReturnPoint(row, column);
   MoveTo(row, column);
   Pen shown;
-  out_ += PenChange(terminal_.pen, pen, shown, options_);
+  out_ += PenChange(terminal_.pen, PenOfAttribute(cell.attribute, options_), shown, options_);
   terminal_.pen = shown;
-  out_ += glyph;
-  if (column >= terminal_.columns) {
+  AppendGlyph(cell, options_, out_);
+  int width = IsWide(cell) ? 2 : 1;
+  if (column + width - 1 >= terminal_.columns) {
     terminal_.cursorColumn.reset();  // the terminal waits to wrap: where it stands is unsure
   } else {
-    terminal_.cursorColumn = column + 1;
+    terminal_.cursorColumn = column + width;
+  }
+}
+
+// A cell about to change that the terminal shows as half of a wide
+// character: writing it blanks the other half too, which must then be
+// painted again.
+void Frame::ForgetDamagedPairs(int row, int columns) {
+  for (int column = 1; column <= columns; ++column) {
+    std::size_t i = Index(row, column);
+    if (!terminal_.cellKnown[i] || terminal_.cells[i] == screen_.cells[i]) continue;
+    if (IsWide(terminal_.cells[i]) && column < columns) terminal_.cellKnown[i + 1] = 0;
+    if (IsSecondHalf(terminal_.cells[i]) && column > 1) terminal_.cellKnown[i - 1] = 0;
   }
 }
 
@@ -523,14 +607,25 @@ std::string Frame::Render(const std::optional<Scroll>& scroll) {
   if (scroll) ScrollRows(*scroll);
 
   for (int row = 1; row <= visibleRows; ++row) {
+    ForgetDamagedPairs(row, visibleColumns);
     int erasedFrom = ErasableTail(row, visibleColumns);
     for (int column = 1; column < erasedFrom; ++column) {
       std::size_t i = Index(row, column);
       const Cell& cell = screen_.cells[i];
-      if (terminal_.cellKnown[i] && terminal_.cells[i] == cell) continue;
-      Put(row, column, GlyphOf(cell, options_), PenOfAttribute(cell.attribute, options_));
+      // A wide character goes with its second half, which is sent as nothing.
+      bool wide = IsWide(cell);
+      if (IsSecondHalf(cell)) continue;
+      bool same = terminal_.cellKnown[i] && terminal_.cells[i] == cell;
+      if (wide)
+        same = same && terminal_.cellKnown[i + 1] && terminal_.cells[i + 1] == screen_.cells[i + 1];
+      if (same) continue;
+      Put(row, column, cell);
       terminal_.cells[i] = cell;
       terminal_.cellKnown[i] = 1;
+      if (wide) {
+        terminal_.cells[i + 1] = screen_.cells[i + 1];
+        terminal_.cellKnown[i + 1] = 1;
+      }
     }
     if (erasedFrom <= visibleColumns) EraseTail(row, erasedFrom);
   }
@@ -573,12 +668,33 @@ std::string Frame::Render(const std::optional<Scroll>& scroll) {
 CellGrid GridOfScreen(const PcMemory& memory) {
   CellGrid grid;
   for (std::size_t i = 0; i < grid.cells.size(); ++i) {
-    grid.cells[i] = {memory.video[i * 2], memory.video[i * 2 + 1]};
+    Cell& cell = grid.cells[i];
+    cell.character = memory.video[i * 2];
+    cell.attribute = memory.video[i * 2 + 1];
+    if (!memory.wide[i].Empty()) cell.wide = memory.wide[i];
   }
   grid.cursorColumn = memory.Bios(kBiosCursorColumn) + 1;
   grid.cursorRow = memory.Bios(kBiosCursorRow) + 1;
   grid.cursorVisible = !memory.CursorHidden();
   return grid;
+}
+
+std::string RowAsText(const PcMemory& memory, int row, int columns, const RenderOptions& options) {
+  CellGrid grid = GridOfScreen(memory);
+  if (HasWide(grid)) grid = Paired(grid, columns, options);
+  int last = 0;
+  for (int column = 1; column <= std::min(columns, grid.columns); ++column) {
+    const Cell& cell = grid.At(row, column);
+    uint8_t c = cell.character;
+    if ((c != ' ' && c != 0x00 && c != 0xFF) || !cell.wide.Empty()) last = column;
+  }
+  std::string text;
+  RenderOptions plain = options;
+  plain.colours = ColourDepth::kSixteen;  // nothing is hidden in a line of text
+  for (int column = 1; column <= last; ++column) {
+    AppendGlyph(grid.At(row, column), plain, text);
+  }
+  return text;
 }
 
 Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options) {
@@ -608,8 +724,12 @@ Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options) {
   return pen;
 }
 
-std::string RenderFrame(const CellGrid& screen, TerminalModel& terminal,
+std::string RenderFrame(const CellGrid& given, TerminalModel& terminal,
                         const RenderOptions& options) {
+  CellGrid paired;
+  const bool wide = HasWide(given);
+  if (wide) paired = Paired(given, std::min(given.columns, terminal.columns), options);
+  const CellGrid& screen = wide ? paired : given;
   std::optional<Scroll> scroll;
   if (options.scrollRegions) scroll = FindScroll(screen, terminal);
   if (!scroll) return Frame(screen, terminal, options).Render();

@@ -7,20 +7,29 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/pc_memory.h"
+#include "platform/wide_char.h"
 
 namespace tavik {
 
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = 0x07;
-  bool operator==(const Cell&) const = default;
+  // The character the cell stands for when that is more than its byte; a
+  // wide one's second half is sent with its first, in the first's colours.
+  WideChar wide{};
+  // Byte for byte: a cell holds no padding, and what it does not use is zero
+  // (a cell that differs only there is merely painted again).
+  bool operator==(const Cell& other) const { return std::memcmp(this, &other, sizeof(Cell)) == 0; }
 };
+static_assert(sizeof(Cell) == 2 + sizeof(WideChar) && sizeof(WideChar) == 2 + WideChar::kMostBytes);
 
 // What is to be shown: cells row by row, and the cursor (1-based).
 struct CellGrid {
@@ -59,6 +68,10 @@ struct RenderOptions {
   std::array<std::string, 16> backgroundCodes{};
   // What each character is sent as, one column each; null: its UTF-8 glyph.
   const std::array<std::string, 256>* glyphs = nullptr;
+  // Where `glyphs` is set (a locale that is not UTF-8): a cell's own
+  // one-column character (its UTF-8) in the locale's character set, or empty
+  // where the set lacks it and the cell's byte is sent. Unset: always the byte.
+  std::function<std::string(std::string_view)> wideInLocale{};
   // The terminal blanks erased cells in the current background colour (as
   // nearly all do: terminfo's bce), so a row's trailing blanks can be erased
   // in one sequence instead of written one by one.
@@ -127,6 +140,12 @@ void AssumeShown(const CellGrid& screen, TerminalModel& terminal);
 // showing the child's output also blanks the terminal beside and below the
 // screen (and puts the hint back on a small terminal).
 void ForgetOverwritten(TerminalModel& terminal, std::span<const uint8_t> written);
+
+// A row of the PC's screen as text, as the frames would show it (the
+// characters only), up to its last cell that is not blank and at most
+// `columns` cells: what is written on the terminal's normal screen, a line
+// of output among others.
+std::string RowAsText(const PcMemory& memory, int row, int columns, const RenderOptions& options);
 
 // The pen that shows a PC attribute.
 Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options);

@@ -111,6 +111,54 @@ TEST_P(RendererOracle, RandomScreenChangesShowAsMeantAtEverySize) {
   }
 }
 
+// Frames of text in any script: characters the code page lacks, wide ones
+// (whole, and halves left alone by a write over the other half), combining
+// marks, marks alone; written over each other at random. (No wide character
+// with the dakuten mark: libvterm, under the oracle, gives U+3099 two
+// columns, as no terminal does.)
+TEST_P(RendererOracle, FramesOfEveryScriptShowAsMeant) {
+  const OutputProfile& profile = GetParam();
+  ScreenOracle oracle(80, 25, profile.terminal);
+  TerminalModel terminal;
+  CellGrid grid;
+  std::mt19937 random(19);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* narrow[] = {"\u0142", "\u0436", "\u03bb", "\u20ac", "e\u0301", "\u05d0", "\u03b2"};
+  const char* wide[] = {"\u65e5", "\u304b", "\U0001F600", "\uAC00", "\uFF21", "\u4e2d\u0301"};
+  for (int frame = 0; frame < 80; ++frame) {
+    for (int i = pick(frame % 10 == 0 ? 200 : 10); i > 0; --i) {
+      int row = 1 + pick(25), column = 1 + pick(80);
+      auto attribute = static_cast<uint8_t>(pick(3) == 0 ? pick(256) : 0x07);
+      for (int c = column, n = 1 + pick(6); n > 0 && c <= 80; --n, ++c) {
+        Cell& cell = grid.At(row, c);
+        switch (pick(6)) {
+          case 0:
+            cell = {static_cast<uint8_t>(pick(256)), attribute, {}};
+            break;
+          case 1:
+            cell = {'?', attribute,
+                    WideChar::Of(WideChar::Kind::kNarrow, narrow[pick(std::size(narrow))])};
+            break;
+          case 2:
+            cell = {'?', attribute, WideChar::Of(WideChar::Kind::kMarks, "\u0308")};
+            break;
+          default:
+            cell = {'?', attribute,
+                    WideChar::Of(WideChar::Kind::kWide, wide[pick(std::size(wide))])};
+            if (c < 80 && pick(8) != 0)
+              grid.At(row, ++c) = {'?', attribute, WideChar::SecondHalf()};
+        }
+      }
+      if (pick(4) == 0) grid.At(row, column) = {'?', 0x07, WideChar::SecondHalf()};
+    }
+    grid.cursorVisible = pick(3) != 0;
+    grid.cursorRow = 1 + pick(25);
+    grid.cursorColumn = 1 + pick(80);
+    oracle.Feed(RenderFrame(grid, terminal, profile.render));
+    ASSERT_EQ(Shows(oracle, grid, profile.terminal), "") << "frame " << frame;
+  }
+}
+
 TEST_P(RendererOracle, ChildOutputStaysUntilWrittenOver) {
   const OutputProfile& profile = GetParam();
   ScreenOracle oracle(80, 25, profile.terminal);

@@ -8,27 +8,6 @@ namespace tavik {
 
 namespace {
 
-// What a lead byte starts: the continuation bytes it needs and the range the
-// first of them must lie in; needed -1 for a byte that cannot start one.
-struct Lead {
-  int needed;
-  uint8_t low;
-  uint8_t high;
-};
-
-constexpr Lead LeadOf(uint8_t byte) {
-  if (byte < 0x80) return {0, 0x80, 0xBF};
-  if (byte < 0xC2) return {-1, 0, 0};
-  if (byte < 0xE0) return {1, 0x80, 0xBF};
-  if (byte == 0xE0) return {2, 0xA0, 0xBF};
-  if (byte == 0xED) return {2, 0x80, 0x9F};
-  if (byte < 0xF0) return {2, 0x80, 0xBF};
-  if (byte == 0xF0) return {3, 0x90, 0xBF};
-  if (byte < 0xF4) return {3, 0x80, 0xBF};
-  if (byte == 0xF4) return {3, 0x80, 0x8F};
-  return {-1, 0, 0};
-}
-
 constexpr char32_t kNoBreakSpace = 0xA0;
 
 void AppendCodePoint(char32_t c, std::string& out) {
@@ -69,7 +48,7 @@ void EncodingDetector::Add(std::span<const uint8_t> bytes) {
       ended_ = true;
       return;
     }
-    Lead lead = LeadOf(byte);
+    Utf8Lead lead = Utf8LeadOf(byte);
     if (lead.needed < 0) {
       invalid_ = true;
       return;
@@ -108,7 +87,7 @@ bool AppendCp437FromUtf8(std::string_view text, std::size_t limit, std::string& 
       ++i;
       continue;
     }
-    Lead lead = LeadOf(byte);
+    Utf8Lead lead = Utf8LeadOf(byte);
     ++i;
     if (lead.needed < 0) {
       out.push_back(static_cast<char>(kStandIn));

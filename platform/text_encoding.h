@@ -49,6 +49,27 @@ class EncodingDetector {
 
 TextEncoding DetectEncoding(std::string_view bytes);
 
+// What a UTF-8 lead byte starts: the continuation bytes it needs and the
+// range the first of them must lie in; needed -1 for a byte that cannot start
+// one.
+struct Utf8Lead {
+  int needed;
+  uint8_t low;
+  uint8_t high;
+};
+constexpr Utf8Lead Utf8LeadOf(uint8_t byte) {
+  if (byte < 0x80) return {0, 0x80, 0xBF};
+  if (byte < 0xC2) return {-1, 0, 0};
+  if (byte < 0xE0) return {1, 0x80, 0xBF};
+  if (byte == 0xE0) return {2, 0xA0, 0xBF};
+  if (byte == 0xED) return {2, 0x80, 0x9F};
+  if (byte < 0xF0) return {2, 0x80, 0xBF};
+  if (byte == 0xF0) return {3, 0x90, 0xBF};
+  if (byte < 0xF4) return {3, 0x80, 0xBF};
+  if (byte == 0xF4) return {3, 0x80, 0x8F};
+  return {-1, 0, 0};
+}
+
 // Appends the code page 437 text of UTF-8 `text`, at most `limit` characters:
 // each character becomes the byte of the same glyph, or kStandIn when the code
 // page has none; a byte that is not UTF-8 becomes kStandIn too. True when the

@@ -16,9 +16,11 @@ TextReader::TextReader(Files& files, Process& process)
       process_(process),
       buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize)) {}
 
-void TextReader::Attach(FileHandle handle) {
+void TextReader::Attach(FileHandle handle) { AttachDecidingFrom(handle, 0); }
+
+void TextReader::AttachDecidingFrom(FileHandle handle, int lines) {
   Attach(handle, TextEncoding::kCp437);
-  encoding_ = Detect();
+  encoding_ = Detect(lines);
   if (encoding_ == TextEncoding::kUtf8WithBom && blockStart_ == 0) SkipByteOrderMark();
 }
 
@@ -52,20 +54,39 @@ void TextReader::SkipByteOrderMark() {
 }
 
 // Reads the rest of the file through once (the detector stops at the first
-// byte that settles it) and goes back to where the reading starts. A handle
-// that cannot seek back is read as code page 437, as it comes.
-TextEncoding TextReader::Detect() {
+// byte that settles it), or its first `lineLimit` lines when that is not 0,
+// and goes back to where the reading starts. A handle that cannot seek back
+// is read as code page 437, as it comes.
+TextEncoding TextReader::Detect(int lineLimit) {
   int64_t start = blockStart_;
   int64_t position = 0;
+  clearOfCtrlZTo_ = 0;
   if (files_.Seek(handle_, start, SeekFrom::kStart, position) != 0) return TextEncoding::kCp437;
   EncodingDetector detector;
-  while (!detector.Decided()) {
+  int lines = 0;
+  bool afterCr = false;
+  int64_t examined = 0;
+  while (!detector.Decided() && (lineLimit == 0 || lines < lineLimit)) {
     std::size_t count = 0;
     int error = files_.Read(handle_, std::span(buffer_.get(), kBlockSize), count);
     if (error != 0) process_.RuntimeError(error, "ReadLine");
     if (count == 0) break;
-    detector.Add(std::span<const uint8_t>(buffer_.get(), count));
+    // Only the bytes up to the end of the last line looked at count.
+    std::size_t end = count;
+    for (std::size_t i = 0; lineLimit > 0 && i < count; ++i) {
+      uint8_t byte = buffer_[i];
+      if (byte == '\r' || (byte == '\n' && !afterCr)) ++lines;
+      afterCr = byte == '\r';
+      if (lines == lineLimit) {
+        end = i + 1;
+        break;
+      }
+    }
+    detector.Add(std::span<const uint8_t>(buffer_.get(), end));
+    examined += static_cast<int64_t>(end);
   }
+  // What was read without a decision holds no Ctrl-Z.
+  if (!detector.Decided()) clearOfCtrlZTo_ = start + examined;
   Seek(start);
   return detector.Result();
 }
@@ -160,7 +181,9 @@ bool TextReader::AtEnd() {
 
 std::string_view TextReader::ReadLineView(std::size_t cut) {
   cut_ = false;
+  exact_ = true;
   raw_ = {};
+  decoded_.Clear();
   if (AtEnd()) return {};
   const bool utf8 = IsUtf8(encoding_);
   // A UTF-8 character is up to four bytes; a cut in characters keeps that many.
@@ -220,9 +243,10 @@ std::string_view TextReader::ReadLineView(std::size_t cut) {
     cut_ = holding || line.size() > cut;
     return line.substr(0, cut);
   }
-  decoded_.clear();
-  cut_ = AppendCp437FromUtf8(line, cut, decoded_) || holding;
-  return decoded_;
+  DecodeResult decoded = AppendColumnsOfUtf8(line, cut, decoded_);
+  cut_ = decoded.cut || holding;
+  exact_ = decoded.exact;
+  return decoded_.bytes;
 }
 
 bool TextReader::SeekToLine(int64_t offset, int line) {

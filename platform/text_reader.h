@@ -3,13 +3,15 @@
 // caller's cut lose the rest. A read error ends the program with the run-time
 // error report. The file is read in large blocks; a line that is skipped or
 // cut is never copied, and a line longer than a block costs no more memory.
-// A file in UTF-8 is read as the code page 437 bytes of its glyphs, so a cut
-// counts characters (platform/text_encoding.h).
+// A file in UTF-8 is read in columns (platform/wide_char.h): the code page
+// 437 bytes of its glyphs and, beside them, the characters the code page
+// lacks; a cut counts columns.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/text_encoding.h"
+#include "platform/wide_char.h"
 
 namespace tavik {
 
@@ -32,7 +35,13 @@ class TextReader {
   void Attach(FileHandle handle);
   // The same for a file whose encoding is known already (opened again).
   void Attach(FileHandle handle, TextEncoding encoding);
+  // The same, with the encoding found from the first `lines` lines only: a
+  // reader that keeps no more of the file reads no more to decide.
+  void AttachDecidingFrom(FileHandle handle, int lines);
   TextEncoding Encoding() const { return encoding_; }
+  // How far the finding of the encoding read the file and met no Ctrl-Z:
+  // the text holds none before this offset (0 when it was not looked at).
+  int64_t ClearOfCtrlZTo() const { return clearOfCtrlZTo_; }
   // Forgets the handle and what was buffered, as after a reopen.
   void Detach();
   bool Attached() const { return attached_; }
@@ -59,6 +68,13 @@ class TextReader {
   std::string_view RawLine() const { return raw_; }
   // True when the last line read had more characters than the cut kept.
   bool LineWasCut() const { return cut_; }
+  // Beside each byte of the last line read, the character it stands for
+  // where the byte alone does not give it (empty when no column needs one);
+  // it holds until the next call.
+  std::span<const WideChar> LineWide() const { return decoded_.Wide(); }
+  // False when the last line's columns do not give back its bytes (more
+  // combining marks on one character than a column holds).
+  bool LineExact() const { return exact_; }
 
   // The file offset of the next line, and its number: 1 after Attach (when the
   // handle stood at the start), as given to SeekToLine after that.
@@ -80,7 +96,7 @@ class TextReader {
   void Reset(int64_t blockStart);
   std::size_t NextStop(std::size_t from);
   void Hold(std::size_t from, std::size_t to, std::size_t cut);
-  TextEncoding Detect();
+  TextEncoding Detect(int lineLimit);
   void SkipByteOrderMark();
 
   Files& files_;
@@ -104,9 +120,11 @@ class TextReader {
   int endedByCr_ = 0;
   TextEncoding encoding_ = TextEncoding::kCp437;
   int64_t textStart_ = 0;  // after the byte order mark
+  int64_t clearOfCtrlZTo_ = 0;
   std::string_view raw_;
-  std::string decoded_;
+  ColumnText decoded_;
   bool cut_ = false;
+  bool exact_ = true;
 };
 
 }  // namespace tavik

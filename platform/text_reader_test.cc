@@ -132,6 +132,37 @@ TEST(TextReader, ReadsUtf8AsTheCodePageBytesOfItsGlyphs) {
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.bytes, c.cut), c.expected) << c.bytes;
 }
 
+// A reader that keeps only the first lines finds the encoding from them;
+// each line end counts once, CR LF split over two blocks included. What was
+// read without meeting a Ctrl-Z is said to hold none.
+TEST(TextReader, TheEncodingFromTheFirstLinesOnly) {
+  const std::string block(TextReader::kBlockSize - 1, 'x');
+  struct Case {
+    std::string bytes;
+    int lines;
+    TextEncoding encoding;
+    int64_t clearOfCtrlZ;
+  } cases[] = {
+      {"a\r\nb\rc\nd\u00e9\n", 3, TextEncoding::kCp437, 7},
+      {"a\r\nb\rc\nd\u00e9\n", 4, TextEncoding::kUtf8, 11},
+      {"a\r\nb\rc\nd\u00e9\n", 0, TextEncoding::kUtf8, 11},
+      {block + "\r\n\u00e9\n", 1, TextEncoding::kCp437, static_cast<int64_t>(block.size()) + 1},
+      {"a\x1A\u00e9\n", 0, TextEncoding::kCp437, 0},
+      {"\x82\u00e9\n", 0, TextEncoding::kCp437, 0},
+  };
+  for (const Case& c : cases) {
+    TestPlatform test;
+    test.WriteFile("T.TXT", c.bytes);
+    FileHandle handle = -1;
+    ASSERT_EQ(test.disk->Open("T.TXT", OpenMode::kRead, handle), 0);
+    TextReader reader(*test.disk, test.process);
+    reader.AttachDecidingFrom(handle, c.lines);
+    EXPECT_EQ(reader.Encoding(), c.encoding) << c.lines << " " << c.bytes.substr(0, 12);
+    EXPECT_EQ(reader.ClearOfCtrlZTo(), c.clearOfCtrlZ) << c.lines << " " << c.bytes.substr(0, 12);
+    EXPECT_EQ(reader.ReadLine(79).substr(0, 1), c.bytes.substr(0, 1)) << "read from the start";
+  }
+}
+
 TEST(TextReader, KeepsTheLineAsTheFileHoldsItAndSaysWhenItWasCut) {
   TestPlatform test;
   test.WriteFile("T.TXT", "\xEF\xBB\xBF\u20ac and \u4e2d\r\nabc\r\nlast\r\n");
@@ -141,7 +172,7 @@ TEST(TextReader, KeepsTheLineAsTheFileHoldsItAndSaysWhenItWasCut) {
   reader.Attach(handle);
   EXPECT_EQ(reader.Encoding(), TextEncoding::kUtf8WithBom);
   EXPECT_EQ(reader.Offset(), 3);
-  EXPECT_EQ(reader.ReadLine(79), "? and ?");
+  EXPECT_EQ(reader.ReadLine(79), "? and ??");
   EXPECT_EQ(reader.RawLine(), "\u20ac and \u4e2d");
   EXPECT_FALSE(reader.LineWasCut());
   EXPECT_EQ(reader.ReadLine(2), "ab");
@@ -149,14 +180,14 @@ TEST(TextReader, KeepsTheLineAsTheFileHoldsItAndSaysWhenItWasCut) {
   // Line 1 starts after the byte order mark, whichever offset names it.
   for (int64_t start : {int64_t{0}, int64_t{3}}) {
     ASSERT_TRUE(reader.SeekToLine(start, 1));
-    EXPECT_EQ(reader.ReadLine(79), "? and ?");
+    EXPECT_EQ(reader.ReadLine(79), "? and ??");
   }
   // Opened again with the encoding known, the file is not read through first.
   reader.Detach();
   int64_t position = 0;
   ASSERT_EQ(test.disk->Seek(handle, 0, SeekFrom::kStart, position), 0);
   reader.Attach(handle, TextEncoding::kUtf8WithBom);
-  EXPECT_EQ(reader.ReadLine(79), "? and ?");
+  EXPECT_EQ(reader.ReadLine(79), "? and ??");
   test.disk->Close(handle);
   // A file that has lost its mark since is read from its first byte.
   test.WriteFile("T.TXT", "\u20ac\r\n");

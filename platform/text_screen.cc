@@ -37,12 +37,13 @@ void TextScreen::SetWindow(int left, int top, int right, int bottom) {
   SetCursor(top_, left_);
 }
 
-void TextScreen::PutCell(int row, int column, uint8_t c, uint8_t attribute) {
+void TextScreen::PutCell(int row, int column, uint8_t c, uint8_t attribute, const WideChar& wide) {
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return;
   std::size_t offset = static_cast<std::size_t>(PcMemory::CellOffset(row, column));
   memory_.video[offset] = c;
   memory_.video[offset + 1] = attribute;
   memory_.cellWritten[offset / 2] = 1;
+  memory_.wide[offset / 2] = wide;
 }
 
 void TextScreen::SetCursor(int row, int column) {
@@ -65,6 +66,7 @@ void TextScreen::PutRun(int row, int column, int count, const char* text) {
     cell[2 * i + 1] = attribute_;
   }
   std::fill_n(memory_.cellWritten.begin() + static_cast<std::ptrdiff_t>(offset / 2), count, 1);
+  std::fill_n(memory_.wide.begin() + static_cast<std::ptrdiff_t>(offset / 2), count, WideChar{});
 }
 
 void TextScreen::ClearToEndOfLine() {
@@ -89,6 +91,8 @@ void TextScreen::CopyRow(int to, int from) {
   std::copy_n(memory_.video.begin() + PcMemory::CellOffset(from, left_), 2 * width,
               memory_.video.begin() + static_cast<std::ptrdiff_t>(target));
   std::fill_n(memory_.cellWritten.begin() + static_cast<std::ptrdiff_t>(target / 2), width, 1);
+  std::copy_n(memory_.wide.begin() + PcMemory::CellOffset(from, left_) / 2, width,
+              memory_.wide.begin() + static_cast<std::ptrdiff_t>(target / 2));
 }
 
 void TextScreen::ScrollUp(int top, int bottom) {
@@ -159,6 +163,66 @@ void TextScreen::Write(std::string_view text) {
   }
 }
 
+// One column of text with its WideChar at the cursor: a wide character that
+// would start in the window's last column leaves a blank there and goes on
+// the next row, so neither of its halves is ever alone on a row.
+void TextScreen::PutWide(uint8_t c, const WideChar& wide) {
+  if (wide.kind == WideChar::Kind::kWide && CursorColumn() >= right_) {
+    WriteChar(' ');
+  }
+  PutCell(CursorRow(), CursorColumn(), c, attribute_, wide);
+  if (CursorColumn() >= right_) {
+    SetCursor(CursorRow(), left_);
+    LineFeed();
+  } else {
+    SetCursor(CursorRow(), CursorColumn() + 1);
+  }
+}
+
+void TextScreen::Write(std::string_view text, std::span<const WideChar> wide) {
+  if (wide.empty()) {
+    Write(text);
+    return;
+  }
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Runs of columns without a WideChar go as plain text.
+    std::size_t run = 0;
+    while (i + run < text.size() && (i + run >= wide.size() || wide[i + run].Empty())) ++run;
+    if (run > 0) {
+      Write(text.substr(i, run));
+      i += run;
+      continue;
+    }
+    const WideChar& w = wide[i];
+    // The second half follows its first; a lone one (cut off) is a blank.
+    if (w.kind == WideChar::Kind::kSecondHalf) {
+      bool follows = i > 0 && wide[i - 1].kind == WideChar::Kind::kWide;
+      if (!follows) PutWide(' ', {});
+    } else if (w.kind == WideChar::Kind::kWide) {
+      bool whole = i + 1 < text.size() && i + 1 < wide.size() &&
+                   wide[i + 1].kind == WideChar::Kind::kSecondHalf;
+      if (whole) {
+        PutWide(static_cast<uint8_t>(text[i]), w);
+        PutCell(CursorRow(), CursorColumn(), static_cast<uint8_t>(text[i + 1]), attribute_,
+                wide[i + 1]);
+        if (CursorColumn() >= right_) {
+          SetCursor(CursorRow(), left_);
+          LineFeed();
+        } else {
+          SetCursor(CursorRow(), CursorColumn() + 1);
+        }
+        i += 2;
+        continue;
+      }
+      PutWide(static_cast<uint8_t>(text[i]), {});
+    } else {
+      PutWide(static_cast<uint8_t>(text[i]), w);
+    }
+    ++i;
+  }
+}
+
 void TextScreen::WriteLine(std::string_view text) {
   Write(text);
   WriteChar(13);
@@ -172,6 +236,25 @@ void TextScreen::WriteDirect(int row, int column, std::string_view text, uint8_t
     PutCell(cell / kScreenColumns + 1, cell % kScreenColumns + 1, static_cast<uint8_t>(c),
             attribute);
     ++cell;
+  }
+}
+
+void TextScreen::WriteDirect(int row, int column, std::string_view text,
+                             std::span<const WideChar> wide, uint8_t attribute) {
+  int cell = (row - 1) * kScreenColumns + (column - 1);
+  for (std::size_t i = 0; i < text.size(); ++i, ++cell) {
+    if (cell < 0 || cell >= kScreenColumns * kScreenRows) return;
+    WideChar w = i < wide.size() ? wide[i] : WideChar{};
+    auto c = static_cast<uint8_t>(text[i]);
+    // Halves of a wide character that the row's end parts are blanks.
+    bool lastColumn = cell % kScreenColumns == kScreenColumns - 1;
+    bool firstColumn = cell % kScreenColumns == 0;
+    if ((w.kind == WideChar::Kind::kWide && lastColumn) ||
+        (w.kind == WideChar::Kind::kSecondHalf && firstColumn)) {
+      w = {};
+      c = ' ';
+    }
+    PutCell(cell / kScreenColumns + 1, cell % kScreenColumns + 1, c, attribute, w);
   }
 }
 
@@ -191,25 +274,26 @@ uint8_t TextScreen::CharacterAtCursor() const {
 void TextScreen::InsertRow() { ScrollDown(CursorRow(), bottom_); }
 void TextScreen::DeleteRow() { ScrollUp(CursorRow(), bottom_); }
 
-void TextScreen::SaveRectangle(int left, int top, int right, int bottom,
-                               std::span<uint8_t> area) const {
+void TextScreen::SaveRectangle(int left, int top, int right, int bottom, std::span<uint8_t> area,
+                               std::span<WideChar> wide) const {
   std::size_t i = 0;
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column) {
       if (i + 2 > area.size()) return;
       std::size_t offset = static_cast<std::size_t>(PcMemory::CellOffset(row, column));
+      if (i / 2 < wide.size()) wide[i / 2] = memory_.wide[offset / 2];
       area[i++] = memory_.video[offset];
       area[i++] = memory_.video[offset + 1];
     }
 }
 
 void TextScreen::RestoreRectangle(int left, int top, int right, int bottom,
-                                  std::span<const uint8_t> area) {
+                                  std::span<const uint8_t> area, std::span<const WideChar> wide) {
   std::size_t i = 0;
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column) {
       if (i + 2 > area.size()) return;
-      PutCell(row, column, area[i], area[i + 1]);
+      PutCell(row, column, area[i], area[i + 1], i / 2 < wide.size() ? wide[i / 2] : WideChar{});
       i += 2;
     }
 }

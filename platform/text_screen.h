@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/pc_memory.h"
+#include "platform/wide_char.h"
 
 namespace tavik {
 
@@ -58,6 +59,11 @@ class TextScreen {
   // right edge and scrolling at its bottom. CR, LF, BS and the bell (7) act as
   // control characters; every other code shows its glyph.
   void Write(std::string_view text);
+  // The same for text in columns (`wide` empty, or one beside each byte): a
+  // column with a WideChar is never a control character, and a wide
+  // character that would not fit whole before the window's right edge goes
+  // to the next row, a blank left in its place.
+  void Write(std::string_view text, std::span<const WideChar> wide);
   void WriteChar(uint8_t c);
   // The text, then CR LF.
   void WriteLine(std::string_view text = {});
@@ -65,9 +71,17 @@ class TextScreen {
   // Straight into the screen at a screen row and column, one attribute for all
   // cells; no cursor move, no scrolling (a long text runs on to the next row).
   void WriteDirect(int row, int column, std::string_view text, uint8_t attribute);
+  // The same for text in columns; a wide character that would be split by
+  // the screen's right edge is blanked.
+  void WriteDirect(int row, int column, std::string_view text, std::span<const WideChar> wide,
+                   uint8_t attribute);
   // `count` cells from a screen row and column get `attribute`; characters stay.
   void ChangeAttributes(int row, int column, int count, uint8_t attribute);
   uint8_t CharacterAtCursor() const;
+  // What a cell holds beside its byte (screen coordinates).
+  const WideChar& WideAt(int row, int column) const {
+    return memory_.wide[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
+  }
 
   // At the cursor row of the window: the rows below move down (the last is
   // lost) and the cursor row becomes blank; or the cursor row goes, the rows
@@ -76,9 +90,12 @@ class TextScreen {
   void DeleteRow();
 
   // Characters and attributes of a screen rectangle, row by row, into or from
-  // the caller's area (80 x 25 needs 4,000 bytes).
-  void SaveRectangle(int left, int top, int right, int bottom, std::span<uint8_t> area) const;
-  void RestoreRectangle(int left, int top, int right, int bottom, std::span<const uint8_t> area);
+  // the caller's area (80 x 25 needs 4,000 bytes), and what the cells hold
+  // beside their bytes into or from `wide` (one a cell) when it is given.
+  void SaveRectangle(int left, int top, int right, int bottom, std::span<uint8_t> area,
+                     std::span<WideChar> wide = {}) const;
+  void RestoreRectangle(int left, int top, int right, int bottom, std::span<const uint8_t> area,
+                        std::span<const WideChar> wide = {});
 
   void HideCursor();
   void NormalCursor();  // lines 6-7 on colour, 11-12 in mode 7
@@ -100,7 +117,8 @@ class TextScreen {
 
  private:
   void Detect();
-  void PutCell(int row, int column, uint8_t c, uint8_t attribute);
+  void PutCell(int row, int column, uint8_t c, uint8_t attribute, const WideChar& wide = {});
+  void PutWide(uint8_t c, const WideChar& wide);
   void PutRun(int row, int column, int count, const char* text);
   void CopyRow(int to, int from);
   void ScrollUp(int top, int bottom);

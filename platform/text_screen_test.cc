@@ -207,5 +207,46 @@ TEST_F(TextScreenTest, EveryWriteMarksItsCells) {
   }
 }
 
+// Text in columns keeps its characters in the cells; a wide one is never
+// split by the window's edge, and what scrolls, moves or is saved keeps them.
+TEST_F(TextScreenTest, CellsKeepTheCharactersBesideTheirBytes) {
+  auto columns = [](std::string_view utf8) { return ColumnsOfUtf8(utf8, 79); };
+  ColumnText polish = columns("\u0141\u00f3d\u017a");
+  screen.GotoXY(1, 1);
+  screen.Write(polish.bytes, polish.Wide());
+  EXPECT_EQ(ScreenRow(memory, 1),
+            "?\xA2"
+            "d?");  // the bytes every rule sees
+  EXPECT_EQ(ShownRow(memory, 1), "\u0141\u00f3d\u017a");
+  // A plain write over a cell clears what it held beside its byte.
+  screen.GotoXY(1, 1);
+  screen.Write("L");
+  EXPECT_EQ(ShownRow(memory, 1), "L\u00f3d\u017a");
+
+  // In a window five columns wide, the wide character that would start in
+  // the last column goes to the next row whole.
+  screen.SetWindow(11, 3, 15, 5);
+  ColumnText japanese = columns("ab\u65e5\u672c\u304b\u3099");
+  screen.Write(japanese.bytes, japanese.Wide());
+  EXPECT_EQ(ShownRow(memory, 3), std::string(10, ' ') + "ab\u65e5");
+  EXPECT_EQ(ShownRow(memory, 4), std::string(10, ' ') + "\u672c\u304b\u3099");
+  screen.GotoXY(1, 1);
+  screen.InsertRow();
+  EXPECT_EQ(ShownRow(memory, 4), std::string(10, ' ') + "ab\u65e5");
+
+  std::array<uint8_t, 4000> area{};
+  std::array<WideChar, 2000> wide{};
+  screen.SaveRectangle(1, 1, 80, 25, area, wide);
+  screen.SetWindow(1, 1, 80, 25);
+  screen.ClearWindow();
+  screen.RestoreRectangle(1, 1, 80, 25, area, wide);
+  EXPECT_EQ(ShownRow(memory, 5), std::string(10, ' ') + "\u672c\u304b\u3099");
+
+  // Straight into the screen at the right edge: the split halves are blanks.
+  screen.WriteDirect(10, 78, japanese.bytes, japanese.Wide(), 0x07);
+  EXPECT_EQ(ShownRow(memory, 10), std::string(77, ' ') + "ab");
+  EXPECT_EQ(ShownRow(memory, 11), " \u672c\u304b\u3099");
+}
+
 }  // namespace
 }  // namespace tavik

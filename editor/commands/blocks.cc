@@ -56,7 +56,7 @@ int WriteBlockLines(EditorState& state, Platform& platform, FileHandle handle) {
 // When the scratch file cannot be made here (a directory the user may not
 // write) or written (a full disk), the bell rings and the command is refused:
 // ending the editor would lose the text.
-bool StageBlock(EditorState& state, Platform& platform, std::vector<std::string>& lines) {
+bool StageBlock(EditorState& state, Platform& platform, std::vector<Line>& lines) {
   Files& files = platform.files;
   FileHandle handle = -1;
   int error = files.Create(kScratchName, handle);
@@ -84,20 +84,26 @@ bool StageBlock(EditorState& state, Platform& platform, std::vector<std::string>
 
   lines.clear();
   std::size_t start = 0;
+  int i = state.blockBegin;
   while (start < bytes.size()) {
     std::size_t end = bytes.find("\r\n", start);
     if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, std::min<std::size_t>(end - start, kMaxLineLength)));
+    // The scratch file holds the bytes; the characters the code page lacks,
+    // and which file line each line still is, come along from the text.
+    std::string_view read = std::string_view(bytes).substr(start, end - start);
+    const Line line = i <= state.blockEnd ? LineAt(state, i) : Line();
+    ++i;
+    lines.push_back(read == line.View() ? line : Line::Cut(read));
     start = end + 2;
   }
   return true;
 }
 
 // Puts the staged lines into lines `at`.. (no further than the last line).
-void PlaceLines(EditorState& state, int at, const std::vector<std::string>& lines) {
+void PlaceLines(EditorState& state, int at, const std::vector<Line>& lines) {
   int count = static_cast<int>(lines.size());
   for (int k = 0; k < count && at + k <= kMaxLines; ++k)
-    LineAt(state, at + k) = Line::Cut(lines[static_cast<std::size_t>(k)]);  // written from lines
+    LineAt(state, at + k) = lines[static_cast<std::size_t>(k)];
 }
 
 // The first line on the screen. While the text is edited the cursor stands
@@ -128,7 +134,7 @@ void DrawBlock(EditorState& state, Platform& platform, int top) {
   int last = std::min<int>(state.blockEnd, top + kPageHeight - 1);
   if (first <= last) {
     screen.GotoXY(1, first - top + 1);
-    for (int i = first; i <= last; ++i) WriteGlyphLine(platform, LineAt(state, i).View());
+    for (int i = first; i <= last; ++i) WriteGlyphLine(platform, LineAt(state, i));
   }
   NormalVideo(state, platform);
   screen.RestoreCursor(cursor);
@@ -160,7 +166,7 @@ void EraseBlock(EditorState& state, Platform& platform, int cursorLine) {
 // The copy goes in before the cursor line, which then shows its first line.
 bool CopyBlock(EditorState& state, Platform& platform, int cursorLine) {
   int n = state.blockEnd - state.blockBegin + 1;
-  std::vector<std::string> staged;
+  std::vector<Line> staged;
   if (!StageBlock(state, platform, staged)) return false;
   state.blockShown = false;
   if (cursorLine + n <= kMaxLines) OpenLines(state, cursorLine, n);
@@ -184,7 +190,7 @@ bool CopyBlock(EditorState& state, Platform& platform, int cursorLine) {
 
 bool MoveBlock(EditorState& state, Platform& platform, int cursorLine) {
   int n = state.blockEnd - state.blockBegin + 1;
-  std::vector<std::string> staged;
+  std::vector<Line> staged;
   if (!StageBlock(state, platform, staged)) return false;
   state.blockShown = false;
   CloseLines(state, state.blockBegin, n);
@@ -230,8 +236,7 @@ void WriteBlock(EditorState& state, Platform& platform) {
     // The block is written as the text's own file is, in its encoding and line ends.
     LineWriter writer(state);
     std::string text(writer.Start());
-    for (int i = state.blockBegin; i <= state.blockEnd; ++i)
-      writer.Append(LineAt(state, i).View(), text);
+    for (int i = state.blockBegin; i <= state.blockEnd; ++i) writer.Append(LineAt(state, i), text);
     if ((error = files.Write(handle, text)) != 0)
       files.AbandonReplacement(handle);
     else
@@ -271,8 +276,9 @@ void ReadBlock(EditorState& state, Platform& platform, int cursorLine) {
       reader.Attach(handle);
       if (cursorLine + n <= kMaxLines) OpenLines(state, cursorLine, n);
       for (int j = cursorLine; j < cursorLine + n; ++j) {
-        reader.ReadLine(LineAt(state, j), kMaxLineLength);
-        KeepLineAsTheFileHasIt(state, LineAt(state, j).View(), reader);
+        std::string_view read = reader.ReadLineView(kMaxLineLength);
+        LineAt(state, j) = Line::Cut(read, reader.LineWide());
+        KeepLineAsTheFileHasIt(state, LineAt(state, j), reader);
       }
       Check(platform, files.Close(handle), "ReadBlock");
     }
@@ -372,7 +378,7 @@ void ShowPage(EditorState& state, Platform& platform, int line) {
   int top = PageTop(line);
   for (int i = top; i < top + kPageHeight; ++i) {
     if (i <= kMaxLines) {
-      WriteGlyphLine(platform, LineAt(state, i).View());
+      WriteGlyphLine(platform, LineAt(state, i));
     } else {
       WriteGlyphLine(platform, {});
     }

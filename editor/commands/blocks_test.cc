@@ -481,7 +481,7 @@ TEST_F(BlockTest, BlocksKeepTheEncodingOfTheirFiles) {
   state.fileEncoding = TextEncoding::kUtf8;
   Block(1, "REURO.TXT\r");
   EXPECT_EQ(LineAt(1), "?5 Men\x81");
-  EXPECT_TRUE(state.keptLines.contains("?5 Men\x81"));
+  EXPECT_EQ(state.lines[1].WideAt(0).Utf8(), "\u20ac");  // the euro comes along
 }
 
 }  // namespace

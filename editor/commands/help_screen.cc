@@ -73,7 +73,10 @@ uint8_t ShowOneHelpFile(EditorState& state, Platform& platform) {
   platform.screen.ClearWindow();
   TextReader reader(platform.files, platform.process);
   reader.Attach(state.helpFile);
-  while (!reader.AtEnd()) WriteGlyphLine(platform, reader.ReadLine(80));
+  while (!reader.AtEnd()) {
+    std::string_view line = reader.ReadLineView(80);
+    WriteGlyphLine(platform, line, reader.LineWide());
+  }
   ShowStatus(state, platform, std::string("To continue, press ") + std::string(kEnterSymbol));
 
   // For a two-byte key its second byte counts, so F1 (59) and Alt-F1 (104)

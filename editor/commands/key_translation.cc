@@ -7,6 +7,7 @@
 
 #include "editor/commands/graphics.h"
 #include "editor/commands/help_screen.h"
+#include "editor/commands/menu_check.h"
 #include "editor/commands/print_and_dos.h"
 #include "editor/commands/wrap.h"
 #include "editor/core/editor_keys.h"
@@ -99,6 +100,17 @@ void TranslateExtended(EditorState& state, Platform& platform, uint8_t scanCode)
       RunInPlace(state, platform, RunDosCommand);
       state.lastKey = key::kNone;
       return;
+    case scan::kF8:
+      // A key the translation gives no other meaning: it checks the menu
+      // file while its text is edited, and does nothing elsewhere.
+      state.lastKey = key::kNone;
+      if (fileOpen && state.fullScreen && !state.choosingFile && !state.askingChoice) {
+        RunInPlace(state, platform, CheckMenuFile);
+      } else {
+        StepBack(state);
+      }
+      state.lastKey = key::kNone;
+      return;
     default:
       state.lastKey = key::kNone;
       StepBack(state);
@@ -134,6 +146,8 @@ void TranslateKey(EditorState& state, Platform& platform) {
 uint8_t AskChoice(EditorState& state, Platform& platform, std::initializer_list<uint8_t> answers) {
   bool endsOnNone = answers.size() < 5;
   bool graphics = state.graphicsMode;
+  bool asking = state.askingChoice;
+  state.askingChoice = true;
   state.graphicsMode = false;
   for (;;) {
     // Off for every key: a Ctrl-G pressed at the question must not turn the
@@ -162,6 +176,7 @@ uint8_t AskChoice(EditorState& state, Platform& platform, std::initializer_list<
       break;
   }
   state.graphicsMode = graphics;
+  state.askingChoice = asking;
   return state.lastKey;
 }
 

@@ -23,34 +23,57 @@ Line& LineAt(EditorState& state, int line) { return state.lines[static_cast<std:
 
 bool EndsParagraph(const Line& line) { return line.Empty() || line.View().starts_with("     "); }
 
+// A paragraph's text joined in one, its characters beside its columns.
+struct Paragraph {
+  std::string text;
+  std::vector<WideChar> wide;  // as long as text
+
+  void Append(const Line& line) {
+    text += line.View();
+    for (std::size_t i = 0; i < line.Length(); ++i) wide.push_back(line.WideAt(i));
+  }
+  void Append(char c) {
+    text.push_back(c);
+    wide.emplace_back();
+  }
+  bool SecondHalfAt(std::size_t k) const {
+    return k < wide.size() && wide[k].kind == WideChar::Kind::kSecondHalf;
+  }
+  Line Take(std::size_t k) {
+    Line line = Line::Cut(std::string_view(text).substr(0, k), std::span(wide).first(k));
+    text.erase(0, k);
+    wide.erase(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(k));
+    return line;
+  }
+};
+
 // Where the text breaks: after the last blank or hyphen within the first
 // `width` characters, or at `width` when a blank follows. A word longer than
-// the margin is broken hard at the margin.
-std::size_t CutPosition(const std::string& text, std::size_t width) {
+// the margin is broken hard at the margin, never inside a wide character.
+std::size_t CutPosition(const Paragraph& p, std::size_t width) {
+  const std::string& text = p.text;
   if (text.size() <= width) return text.size();
   for (std::size_t k = width; k > 0; --k) {
     char at = text[k - 1];
     if (at == ' ' || at == '-' || text[k] == ' ') return k;
   }
-  return width;
+  return p.SecondHalfAt(width) && width > 1 ? width - 1 : width;
 }
 
 // Takes one output line off the front of the text.
-std::string TakeLine(std::string& text, std::size_t width) {
-  std::size_t k = CutPosition(text, width);
-  std::string line = text.substr(0, k);
-  text.erase(0, k);
-  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+Line TakeLine(Paragraph& text, std::size_t width) {
+  Line line = text.Take(CutPosition(text, width));
+  if (!text.text.empty() && text.text.front() == ' ') text.Take(1);
   return line;
 }
 
 // The refilled lines for lines c..e: e - c cut lines, then the rest on line e
 // while it fits in a line; text that would not fit goes on in further lines.
-std::vector<std::string> Refill(std::string text, std::size_t width, int lines) {
-  std::vector<std::string> out;
+std::vector<Line> Refill(Paragraph text, std::size_t width, int lines) {
+  std::vector<Line> out;
   for (int i = 0; i + 1 < lines; ++i) out.push_back(TakeLine(text, width));
-  while (text.size() > kMaxLineLength) out.push_back(TakeLine(text, width));
-  out.push_back(text);
+  while (text.text.size() > kMaxLineLength) out.push_back(TakeLine(text, width));
+  out.push_back(text.Take(text.text.size()));
   return out;
 }
 
@@ -85,7 +108,7 @@ void SetLineWidth(EditorState& state, Platform& platform) {
   int column = state.column;
   // Inside an answer field `editLine` is the answer, not a text line: only
   // the text's own line goes into the buffer.
-  Text<80> editLine = state.editLine;
+  EditLine editLine = state.editLine;
   if (fullScreen) StoreLine(state);
 
   std::string answer =
@@ -130,13 +153,13 @@ void ReflowParagraph(EditorState& state, Platform& platform) {
   int e = c;
   while (e + 1 <= kLastParagraphLine && !EndsParagraph(LineAt(state, e + 1))) ++e;
 
-  std::string text(LineAt(state, c).View());
+  Paragraph text;
+  text.Append(LineAt(state, c));
   for (int i = c + 1; i <= e; ++i) {
-    if (text.empty() || text.back() != ' ') text.push_back(' ');
-    text += LineAt(state, i).View();
+    if (text.text.empty() || text.text.back() != ' ') text.Append(' ');
+    text.Append(LineAt(state, i));
   }
-  std::vector<std::string> refilled =
-      Refill(text, static_cast<std::size_t>(state.rightMargin), e - c + 1);
+  std::vector<Line> refilled = Refill(text, static_cast<std::size_t>(state.rightMargin), e - c + 1);
   int extra = static_cast<int>(refilled.size()) - (e - c + 1);
   if (extra > 0) {
     // The text needs more lines than the paragraph has: they are opened below
@@ -152,7 +175,8 @@ void ReflowParagraph(EditorState& state, Platform& platform) {
     for (int i = kMaxLines; i > e + extra; --i) LineAt(state, i) = LineAt(state, i - extra);
   }
   for (std::size_t k = 0; k < refilled.size(); ++k)
-    LineAt(state, c + static_cast<int>(k)) = Line::Cut(refilled[k]);  // each fits a line
+    if (!(LineAt(state, c + static_cast<int>(k)) == refilled[k]))
+      LineAt(state, c + static_cast<int>(k)) = refilled[k];  // a line unchanged keeps its origin
   e += extra > 0 ? extra : 0;
 
   TextScreen& screen = platform.screen;
@@ -163,7 +187,7 @@ void ReflowParagraph(EditorState& state, Platform& platform) {
     screen.GotoXY(1, row);
     screen.ClearToEndOfLine();
     int line = c + row - cursorRow;
-    if (line <= kMaxLines) WriteGlyphs(platform, LineAt(state, line).View());
+    if (line <= kMaxLines) WriteGlyphs(platform, LineAt(state, line));
   }
   int lineRow = cursorRow + (e - c);
   if (lineRow > kPageHeight) {

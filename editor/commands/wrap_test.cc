@@ -158,7 +158,7 @@ TEST_F(ReflowTest, TextThatNoLongerFitsGetsLinesOfItsOwn) {
   state.lines[637] = Line::Cut(words);
   state.rightMargin = 70;
   PutCursor(635, 1);
-  state.editLine = Text<80>::Cut(words);
+  state.editLine = EditLine::Cut(words);
   ReflowParagraph(state, platform);
   EXPECT_EQ(LineAt(635), words);
   EXPECT_EQ(LineAt(kMaxLines), "");

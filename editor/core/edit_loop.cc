@@ -39,7 +39,7 @@ void RedrawField(EditorState& state, Platform& platform, int extra) {
   TextScreen& screen = platform.screen;
   int y = screen.WhereY();
   screen.GotoXY(state.fieldOrigin + 1, y);
-  WriteGlyphs(platform, state.editLine.View());
+  WriteGlyphs(platform, state.editLine);
   WriteGlyphs(platform, std::string(static_cast<std::size_t>(std::max(extra, 0)), ' '));
   screen.GotoXY(state.fieldOrigin + state.column + 1, y);
 }
@@ -84,7 +84,10 @@ void DisplayFile(EditorState& state, Platform& platform) {
     TextReader reader(platform.files, platform.process);
     reader.Attach(handle);
     reader.SkipLine();
-    while (!reader.AtEnd()) WriteGlyphLine(platform, reader.ReadLine(kMaxLineLength + 1));
+    while (!reader.AtEnd()) {
+      std::string_view line = reader.ReadLineView(kMaxLineLength + 1);
+      WriteGlyphLine(platform, line, reader.LineWide());
+    }
     platform.files.Close(handle);
   }
   ShowStatus(state, platform, std::string("To continue, press ") + std::string(kEnterSymbol));
@@ -152,16 +155,21 @@ void DeleteWord(EditorState& state, Platform& platform) {
   bool blank = IsBlank(state.editLine.At(at));
   std::size_t end = at;
   while (end < state.editLine.Length() && IsBlank(state.editLine.At(end)) == blank) ++end;
+  std::size_t before = state.editLine.Length();
   state.editLine.Erase(at, end - at);
   CursorStays(state);
-  RedrawField(state, platform, static_cast<int>(end - at));
+  RedrawField(state, platform, static_cast<int>(before - state.editLine.Length()));
 }
 
 void DeleteCharacter(EditorState& state, Platform& platform) {
   if (PastTheLineEnd(state, platform)) return;
+  std::size_t before = state.editLine.Length();
+  // Either half of a wide character takes the whole one; the cursor goes
+  // to where it stood.
+  if (state.editLine.IsSecondHalf(static_cast<std::size_t>(state.column - 1))) --state.column;
   state.editLine.Erase(static_cast<std::size_t>(state.column - 1), 1);
   CursorStays(state);
-  RedrawField(state, platform, 1);
+  RedrawField(state, platform, static_cast<int>(before - state.editLine.Length()));
 }
 
 void EraseField(EditorState& state, Platform& platform) {
@@ -283,19 +291,20 @@ bool ChangesTheLine(const EditorState& state) {
   return HasRole(c, kChangesLine) || key::IsCharacterCode(c);
 }
 
-// A line of a UTF-8 file that shows characters of it only as stand-ins is
-// written as the file had it while it stays unchanged; before the first edit
-// of it, the user is asked. False when the key is to be dropped.
+// A line of a UTF-8 file that the editor cannot hold whole (more combining
+// marks on a character than a column keeps) is written as the file had it
+// while it stays unchanged; before the first edit of it, the user is asked.
+// False when the key is to be dropped.
 bool MayChangeTheLine(EditorState& state, Platform& platform) {
   if (!state.fullScreen || !ChangesTheLine(state) ||
-      !KeptAsTheFileHasIt(state, state.editLine.View()))
+      !KeptAsTheFileHasIt(state, state.editLine.origin))
     return true;
   uint8_t pressed = state.lastKey;
   CursorState cursor = platform.screen.SaveCursor();
   ShowStatus(state, platform,
              "This line holds characters that an edit would change -- edit it anyway? ");
   bool yes = AskChoice(state, platform, {'Y', 'N'}) == 'Y';
-  if (yes) ForgetOneKeptLine(state, state.editLine.View());
+  if (yes) ForgetKeptLine(state, state.editLine);
   ShowStatusLine(state, platform);
   platform.screen.RestoreCursor(cursor);
   state.lastKey = yes ? pressed : key::kNone;
@@ -343,12 +352,20 @@ Typed TypeCharacter(EditorState& state, Platform& platform) {
   // A cursor standing beyond the end of the line types after blanks.
   while (static_cast<int>(state.editLine.Length()) < p - 1) state.editLine.Append(' ');
   std::size_t at = static_cast<std::size_t>(p - 1);
+  std::size_t before = state.editLine.Length();
   if (state.insertMode || at >= state.editLine.Length()) {
     state.editLine.Insert(at, c);
   } else {
+    // Typed over either half of a wide character, the whole one goes.
+    if (state.editLine.IsSecondHalf(at)) {
+      --at;
+      --state.column;
+      PlaceCursor(state, platform);
+    }
     state.editLine.Set(at, c);
   }
-  WriteGlyphs(platform, state.editLine.View().substr(at));
+  WriteGlyphs(platform, state.editLine.Sub(at));
+  if (state.editLine.Length() < before) WriteGlyphs(platform, " ");
   PlaceCursor(state, platform);
   return Typed::kDone;
 }
@@ -356,9 +373,20 @@ Typed TypeCharacter(EditorState& state, Platform& platform) {
 // The end of a turn: the cursor to its place; a blank or control character at the end
 // of the line and right of the cursor goes, one a turn.
 void EndTurn(EditorState& state, Platform& platform) {
+  // The cursor never stands on the second half of a wide character: moving
+  // left or to another line it goes to the character, otherwise past it.
+  if (state.editLine.IsSecondHalf(static_cast<std::size_t>(state.column))) {
+    uint8_t code = state.lastKey;
+    bool back =
+        code == key::kLeft || code == key::kWordLeft || code == key::kUp || code == key::kDown;
+    state.column += back ? -1 : 1;
+  }
   PlaceCursor(state, platform);
   std::size_t length = state.editLine.Length();
-  if (length > 0 && state.editLine.Last() < 33 && static_cast<int>(length) > state.column) {
+  // A column holding its own character (a bullet of a UTF-8 file, whose code
+  // page byte is a control code) is text, not a control character.
+  if (length > 0 && state.editLine.Last() < 33 && state.editLine.WideAt(length - 1).Empty() &&
+      static_cast<int>(length) > state.column) {
     state.editLine.RemoveLast();
     TextScreen& screen = platform.screen;
     int column = state.fieldOrigin + static_cast<int>(length);
@@ -414,7 +442,7 @@ void Finish(EditorState& state, Platform& platform) {
   int blanks = std::min(state.fullScreen ? state.fieldWidth + 1 : state.fieldWidth, 79);
   WriteGlyphs(platform, std::string(static_cast<std::size_t>(std::max(blanks, 0)), ' '));
   screen.GotoXY(state.fieldOrigin + 1, y);
-  if (!state.fullScreen) WriteGlyphs(platform, state.editLine.View());
+  if (!state.fullScreen) WriteGlyphs(platform, state.editLine);
 
   // Number check.
   int32_t value = NumberOfText(TrimToDigits(state.editLine.View()));
@@ -451,7 +479,7 @@ Step StartLine(EditorState& state, Platform& platform) {
                 std::string(static_cast<std::size_t>(std::max(state.fieldWidth, 0)), ' '));
     screen.GotoXY(1, y);
     state.editLine = state.pendingText;
-    WriteGlyphs(platform, state.editLine.View());
+    WriteGlyphs(platform, state.editLine);
     state.column = state.carryOffset;
     screen.GotoXY(state.column + 1, y);
     state.pendingText.Clear();

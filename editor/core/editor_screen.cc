@@ -73,21 +73,26 @@ void SaveScreen(EditorState& state, Platform& platform) {
   state.savedCursorColumn = platform.screen.WhereX();
   state.savedCursorRow = platform.screen.WhereY();
   state.screenSave = std::make_unique<std::array<uint8_t, 4096>>();
-  if (state.videoSegment == kColourSegment || state.videoSegment == kMonochromeSegment)
+  state.screenSaveWide = std::make_unique<std::array<WideChar, kScreenColumns * kScreenRows>>();
+  if (state.videoSegment == kColourSegment || state.videoSegment == kMonochromeSegment) {
     std::copy(platform.memory.video.begin(), platform.memory.video.end(),
               state.screenSave->begin());
+    *state.screenSaveWide = platform.memory.wide;
+  }
 }
 
 void RestoreScreen(EditorState& state, Platform& platform) {
   if (state.screenSave &&
       (state.videoSegment == kColourSegment || state.videoSegment == kMonochromeSegment)) {
     std::copy(state.screenSave->begin(), state.screenSave->end(), platform.memory.video.begin());
+    if (state.screenSaveWide) platform.memory.wide = *state.screenSaveWide;
     // Every cell is written again, so that whatever a command printed over
     // the screen meanwhile goes, blanks included.
     platform.memory.cellWritten.fill(1);
   }
   platform.screen.GotoXY(state.savedCursorColumn, state.savedCursorRow);
   state.screenSave.reset();
+  state.screenSaveWide.reset();
 }
 
 void TogglePrinterEcho(EditorState& state, Platform& platform) {
@@ -117,21 +122,23 @@ void OpenEchoChannel(EditorState& state, Platform& platform) {
 
 namespace tavik::editor {
 
-void WriteGlyphs(Platform& platform, std::string_view text) {
+void WriteGlyphs(Platform& platform, std::string_view text, std::span<const WideChar> wide) {
   TextScreen& screen = platform.screen;
-  for (char ch : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
     int x = screen.WhereX();
     int y = screen.WhereY();
     int column = screen.WindowLeft() + x - 1;
     int row = screen.WindowTop() + y - 1;
-    screen.WriteDirect(row, column, std::string_view(&ch, 1), screen.Attribute());
+    screen.WriteDirect(row, column, text.substr(i, 1),
+                       i < wide.size() ? wide.subspan(i, 1) : std::span<const WideChar>(),
+                       screen.Attribute());
     if (column >= screen.WindowRight()) return;
     screen.GotoXY(x + 1, y);
   }
 }
 
-void WriteGlyphLine(Platform& platform, std::string_view text) {
-  WriteGlyphs(platform, text);
+void WriteGlyphLine(Platform& platform, std::string_view text, std::span<const WideChar> wide) {
+  WriteGlyphs(platform, text, wide);
   platform.screen.WriteChar(13);
   platform.screen.WriteChar(10);
 }

@@ -2,6 +2,7 @@
 // messages and status lines, the screen save, the printer echo, the key read.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "editor/core/editor_state.h"
@@ -26,8 +27,16 @@ void OpenEchoChannel(EditorState& state, Platform& platform);
 // Writes text at the cursor showing every byte as its glyph (a tab or a bell
 // read from a file is shown, not obeyed). Never wraps or scrolls: what would
 // pass column 80 is not shown, and the cursor stops there.
-void WriteGlyphs(Platform& platform, std::string_view text);
+void WriteGlyphs(Platform& platform, std::string_view text, std::span<const WideChar> wide = {});
+template <std::size_t N>
+void WriteGlyphs(Platform& platform, const WideText<N>& text) {
+  WriteGlyphs(platform, text.View(), text.Wide());
+}
 // The same, then a line end (carriage return and line feed).
-void WriteGlyphLine(Platform& platform, std::string_view text);
+void WriteGlyphLine(Platform& platform, std::string_view text, std::span<const WideChar> wide = {});
+template <std::size_t N>
+void WriteGlyphLine(Platform& platform, const WideText<N>& text) {
+  WriteGlyphLine(platform, text.View(), text.Wide());
+}
 
 }  // namespace tavik::editor

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/pc_memory.h"
 #include "platform/text.h"
 #include "platform/text_encoding.h"
+#include "platform/wide_text.h"
 
 namespace tavik::editor {
 
@@ -23,7 +25,10 @@ inline constexpr std::size_t kMaxLineLength = 79;
 inline constexpr uint8_t kNormalAttribute = 0x07;
 inline constexpr uint8_t kReverseAttribute = 0x70;
 
-using Line = Text<kMaxLineLength>;
+// A line of the text: its code page 437 columns and, beside them, the
+// characters of a UTF-8 file that the code page lacks.
+using Line = WideText<kMaxLineLength>;
+using EditLine = WideText<80>;
 
 // A one-shot choice handed to the find menu by a function key.
 enum class FindChoice { kNone, kFind, kNext, kEraseToEnd };
@@ -34,13 +39,13 @@ enum class FindChoice { kNone, kFind, kNext, kEraseToEnd };
 struct EditingField {
   bool fullScreen = false;  // the text itself, not an answer
   int currentLine = 1;
-  Text<80> editLine;
+  EditLine editLine;
   int column = 0;
   int fieldOrigin = 0;
   int fieldWidth = 79;
   // The text a wrap while typing carries to the next line, and where the
   // cursor stands in it.
-  Text<80> pendingText;
+  EditLine pendingText;
   int carryOffset = 0;
 };
 
@@ -57,6 +62,8 @@ struct EditorState : EditingField {
   Text<14> statusName;
   Text<14> nameWithoutDrive;
   bool choosingFile = false;
+  // A question waits for its answer (AskChoice): commands of the text keep still.
+  bool askingChoice = false;
   // Where E1.HLP and E2.HLP are looked for after the current directory.
   std::string helpDirectory;
 
@@ -77,17 +84,18 @@ struct EditorState : EditingField {
   // The file read last came in UTF-8 (with or without a byte order mark): it
   // is written back so. A file that did not exist is written in code page 437.
   TextEncoding fileEncoding = TextEncoding::kCp437;
-  // Lines of a UTF-8 file that the buffer cannot give back as the file had
-  // them (a character the code page lacks shows as a stand-in), as the file
-  // held them, by the text shown for them without trailing blanks. A line
-  // unchanged since is written as it came, wherever it has moved.
-  std::unordered_map<std::string, std::vector<std::string>> keptLines;
+  // Lines of a UTF-8 file whose columns cannot give back the file's bytes
+  // (more combining marks on a character than a column holds), as the file
+  // held them: line k of the buffer with origin n is keptLines[n - 1] while
+  // it is unchanged, wherever it has moved.
+  std::vector<std::string> keptLines;
 
   // Screen and status row.
   bool printerEcho = false;
   FileHandle echoChannel = -1;
   bool echoChannelOpen = false;
   std::unique_ptr<std::array<uint8_t, 4096>> screenSave;
+  std::unique_ptr<std::array<WideChar, kScreenColumns * kScreenRows>> screenSaveWide;
   int savedCursorColumn = 1;
   int savedCursorRow = 1;
 

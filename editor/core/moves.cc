@@ -27,7 +27,7 @@ int Row(Platform& platform) { return platform.screen.WhereY(); }
 int RowBelow(Platform& platform) { return std::min(Row(platform) + 1, kPageHeight); }
 int RowAbove(Platform& platform) { return std::max(Row(platform) - 1, 1); }
 
-bool IsBlankAt(const Text<80>& line, int position) {
+bool IsBlankAt(const EditLine& line, int position) {
   return position > static_cast<int>(line.Length()) ||
          line.At(static_cast<std::size_t>(position - 1)) == ' ';
 }
@@ -38,7 +38,7 @@ void RedrawBlock(EditorState& state, Platform& platform) {
 
 // Inserts a blank row at `row` of the text area and writes `text` there; the
 // window shrinks to the text rows for the move so the status row stays put.
-void InsertTextRow(Platform& platform, int row, std::string_view text) {
+void InsertTextRow(Platform& platform, int row, const Line& text) {
   TextScreen& screen = platform.screen;
   screen.SetWindow(1, 1, kScreenColumns, kPageHeight);
   screen.GotoXY(1, row);
@@ -55,10 +55,12 @@ void InsertTextRow(Platform& platform, int row, std::string_view text) {
 // only pad the line out to the cursor's column are left off.
 void KeepCursorLine(EditorState& state) {
   Line& stored = BufferLine(state, state.currentLine);
-  std::string_view text = state.editLine.View();
-  while (text.size() > stored.Length() && text.back() == ' ') text.remove_suffix(1);
+  EditLine text = state.editLine;
+  std::size_t length = text.Length();
+  while (length > stored.Length() && text.At(length - 1) == ' ') --length;
+  if (length < text.Length()) text.Truncate(length);
   // a line of the text holds 79 characters: an 80th in the edit line is not kept
-  if (text != stored.View()) stored = Line::Cut(text);
+  if (!(Line::Cut(text) == stored)) stored = Line::Cut(text);
 }
 
 int PageTopOf(int line) { return ((line - 1) / kPageHeight) * kPageHeight + 1; }
@@ -85,8 +87,7 @@ void TurnPage(EditorState& state, Platform& platform, bool down) {
     state.editLine = BufferLine(state, state.currentLine);
     bool again = false;
     for (int line = first; line < first + kPageHeight && !again; ++line) {
-      WriteGlyphLine(platform,
-                     line <= kMaxLines ? BufferLine(state, line).View() : std::string_view());
+      WriteGlyphLine(platform, line <= kMaxLines ? BufferLine(state, line) : Line());
       if (platform.keyboard.KeyPressed()) {
         ReadKeyWait(state, platform);
         TranslateKey(state, platform);
@@ -113,8 +114,7 @@ void TurnPage(EditorState& state, Platform& platform, bool down) {
 void DrawLines(EditorState& state, Platform& platform, int first) {
   platform.screen.GotoXY(1, 1);
   for (int line = first; line < first + kPageHeight; ++line)
-    WriteGlyphLine(platform, line >= 1 && line <= kMaxLines ? BufferLine(state, line).View()
-                                                            : std::string_view());
+    WriteGlyphLine(platform, line >= 1 && line <= kMaxLines ? BufferLine(state, line) : Line());
 }
 
 void OpenLineAt(EditorState& state, int from) {
@@ -130,7 +130,7 @@ void RedrawCursorRow(EditorState& state, Platform& platform) {
   if (state.blockShown && state.blockBegin <= state.currentLine &&
       state.currentLine <= state.blockEnd)
     ReverseVideo(state, platform);
-  WriteGlyphs(platform, state.editLine.View());
+  WriteGlyphs(platform, state.editLine);
   NormalVideo(state, platform);
 }
 
@@ -211,12 +211,11 @@ void SplitLine(EditorState& state, Platform& platform) {
   NormalVideo(state, platform);
   platform.screen.ClearToEndOfLine();
   OpenLineAt(state, state.currentLine + 1);
-  std::string_view text = state.editLine.View();
+  const EditLine& text = state.editLine;
   // a line of the text holds 79 characters: an 80th in the edit line is not kept
-  BufferLine(state, state.currentLine) = Line::Cut(text.substr(0, std::min(p - 1, text.size())));
-  BufferLine(state, state.currentLine + 1) =
-      Line::Cut(p - 1 < text.size() ? text.substr(p - 1) : std::string_view());
-  InsertTextRow(platform, below, BufferLine(state, state.currentLine + 1).View());
+  BufferLine(state, state.currentLine) = Line::Cut(text.Sub(0, p - 1));
+  BufferLine(state, state.currentLine + 1) = Line::Cut(text.Sub(p - 1));
+  InsertTextRow(platform, below, BufferLine(state, state.currentLine + 1));
   ++state.currentLine;
   state.column = 0;
   state.editLine = BufferLine(state, state.currentLine);
@@ -247,7 +246,7 @@ void DeleteLine(EditorState& state, Platform& platform) {
   screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
   int shown = state.currentLine + kPageHeight - y;
   screen.GotoXY(1, kPageHeight);
-  if (shown <= kMaxLines) WriteGlyphs(platform, BufferLine(state, shown).View());
+  if (shown <= kMaxLines) WriteGlyphs(platform, BufferLine(state, shown));
   state.editLine = BufferLine(state, state.currentLine);
   screen.GotoXY(1, y);
   RedrawBlock(state, platform);
@@ -362,64 +361,64 @@ void WrapWhileTyping(EditorState& state, Platform& platform, uint8_t c) {
   int y = Row(platform);
   int below = RowBelow(platform);
   int p = state.column;
-  std::string line(state.editLine.View());
-  auto isBreak = [](char ch) { return ch == ' ' || ch == '-'; };
+  EditLine line = state.editLine;
+  auto isBreak = [&line](std::size_t k) { return line.At(k) == ' ' || line.At(k) == '-'; };
   if (p <= state.fieldWidth) {
     // Within the margin: the text after the next blank or hyphen moves to a
     // new line below, and the line goes on being edited here.
     std::size_t start = static_cast<std::size_t>(p - 1);
     std::size_t k = start;
-    while (k < line.size() && !isBreak(line[k])) ++k;
-    std::string moved;
-    std::string kept = line.substr(0, start);
-    kept.push_back(static_cast<char>(c));
-    if (k >= line.size()) {
-      moved = line.substr(start);
+    while (k < line.Length() && !isBreak(k)) ++k;
+    EditLine moved;
+    EditLine kept = line.Sub(0, start);
+    kept.Append(c);
+    if (k >= line.Length()) {
+      moved = line.Sub(start);
     } else {
-      kept += line.substr(start, k - start);
+      kept.Append(line.Sub(start, k - start));
       // The blank at the break goes; a hyphen is text and stays at the end
       // of the line, or starts the moved text when the line has no room left.
-      bool hyphenStays = line[k] == '-' && static_cast<int>(kept.size()) < state.fieldWidth;
-      if (hyphenStays) kept.push_back('-');
-      moved = line.substr(line[k] == '-' && !hyphenStays ? k : k + 1);
+      bool hyphenStays = line.At(k) == '-' && static_cast<int>(kept.Length()) < state.fieldWidth;
+      if (hyphenStays) kept.Append('-');
+      moved = line.Sub(line.At(k) == '-' && !hyphenStays ? k : k + 1);
     }
-    state.editLine = Text<80>::Cut(kept);
-    state.pendingText = Text<80>::Cut(kept);
+    state.editLine = kept;
+    state.pendingText = kept;
     StoreLine(state);
     OpenLineAt(state, state.currentLine + 1);
     BufferLine(state, state.currentLine + 1) = Line::Cut(moved);
-    InsertTextRow(platform, below, BufferLine(state, state.currentLine + 1).View());
+    InsertTextRow(platform, below, BufferLine(state, state.currentLine + 1));
     state.carryOffset = p;
     NormalVideo(state, platform);
     screen.GotoXY(1, y);
     return;
   }
   // Beyond the margin: the last word goes down to a new line with c.
-  std::string moved;
+  EditLine moved;
   if (c == ' ') {
     state.pendingText.Clear();
     state.carryOffset = 0;
   } else {
-    std::size_t last = line.find_last_of(" -");
+    std::size_t last = line.View().find_last_of(" -");
     if (last == std::string::npos) {
       // A word as long as the line: it stays whole and c starts the new line
       // (dropping its last character would lose what the user typed).
       state.pendingText.Clear();
     } else {
-      moved = line.substr(last + 1);
-      line.erase(last + 1);
+      moved = line.Sub(last + 1);
+      line.Truncate(last + 1);
       NormalVideo(state, platform);
       screen.GotoXY(static_cast<int>(last) + 2, y);
-      WriteGlyphs(platform, std::string(moved.size(), ' '));
-      state.editLine = Text<80>::Cut(line);
-      state.pendingText = Text<80>::Cut(moved);
+      WriteGlyphs(platform, std::string(moved.Length(), ' '));
+      state.editLine = line;
+      state.pendingText = moved;
     }
     state.pendingText.Append(c);
     state.carryOffset = static_cast<int>(state.pendingText.Length());
   }
   StoreLine(state);
   OpenLineAt(state, state.currentLine + 1);
-  InsertTextRow(platform, below, {});
+  InsertTextRow(platform, below, Line());
   screen.GotoXY(1, y);
   RedrawCursorRow(state, platform);
   ++state.currentLine;

@@ -46,13 +46,17 @@ std::string SavedText(EditorState& state, Platform* progress) {
     if (progress) ShowStatus(state, *progress, "Wait..." + DecimalText(i));
     Line& line = BufferLine(state, i);
     if (!line.Empty()) {
+      // Blanks taken off the end change no character: the line is still the
+      // file's own.
+      uint32_t origin = line.origin;
       while (line.Length() > 1 && line.Last() == ' ') line.RemoveLast();
-      writer.Append(line.View(), text);
+      line.origin = origin;
+      writer.Append(line, text);
       continue;
     }
     int j = i + 1;
     while (j < last && BufferLine(state, j).Empty()) ++j;
-    for (int k = i; k <= j; ++k) writer.Append(BufferLine(state, k).View(), text);
+    for (int k = i; k <= j; ++k) writer.Append(BufferLine(state, k), text);
     i = j;
   }
   return text;
@@ -93,7 +97,7 @@ bool AskAboutLongLines(EditorState& state, Platform& platform, int count) {
   platform.screen.WriteChar(7);
   std::string lines = count == 1 ? "1 line is too long -- saving cuts it"
                                  : DecimalText(count) + " lines are too long -- saving cuts them";
-  ShowStatus(state, platform, lines + " to 79 unless you press ESC now ");
+  ShowStatus(state, platform, lines + " to 79: ENTER edits, ESC leaves it ");
   uint8_t answer = AskChoice(state, platform, {key::kEnter, key::kEsc});
   platform.screen.GotoXY(1, kStatusRow);
   platform.screen.ClearToEndOfLine();
@@ -118,64 +122,65 @@ bool ChangedOnDisk(EditorState& state, Platform& platform) {
   return platform.files.StampOf(state.fileName.View(), now) == dos::kOk && now != state.fileStamp;
 }
 
+bool IsDirectory(Platform& platform, std::string_view name) {
+  FoundFile found;
+  return platform.finder.FindFirst(name, attribute::kDirectory, found) == 0 &&
+         (found.attributes & attribute::kDirectory) != 0;
+}
+
 }  // namespace
 
 std::string_view LineWriter::Start() const {
   return state_.fileEncoding == TextEncoding::kUtf8WithBom ? kUtf8Bom : std::string_view();
 }
 
-void LineWriter::Append(std::string_view line, std::string& out) {
+void LineWriter::Append(const Line& line, std::string& out) {
   if (!IsUtf8(state_.fileEncoding)) {
-    out += line;
-  } else if (auto kept = state_.keptLines.find(std::string(WithoutTrailingBlanks(line)));
-             kept != state_.keptLines.end()) {
-    // Lines that show alike but were not alike in the file go back in their
-    // order; a copy made of the last one is written as it.
-    std::size_t& used = uses_[kept->first];
-    out += kept->second[std::min(used, kept->second.size() - 1)];
-    ++used;
+    out += line.View();
+  } else if (KeptAsTheFileHasIt(state_, line.origin)) {
+    // The file's own bytes, with the blanks the line still ends with.
+    std::string_view view = line.View();
+    out += WithoutTrailingBlanks(state_.keptLines[line.origin - 1]);
+    out.append(view.size() - WithoutTrailingBlanks(view).size(), ' ');
   } else {
-    AppendUtf8FromCp437(line, out);
+    AppendUtf8OfColumns(line.View(), line.Wide(), out);
   }
   out += state_.lfLineEnds ? "\n" : "\r\n";
 }
 
-bool KeptAsTheFileHasIt(const EditorState& state, std::string_view line) {
-  return IsUtf8(state.fileEncoding) &&
-         state.keptLines.contains(std::string(WithoutTrailingBlanks(line)));
+bool KeptAsTheFileHasIt(const EditorState& state, uint32_t origin) {
+  return IsUtf8(state.fileEncoding) && origin != 0 && origin <= state.keptLines.size() &&
+         !state.keptLines[origin - 1].empty();
 }
 
-void ForgetOneKeptLine(EditorState& state, std::string_view line) {
-  auto kept = state.keptLines.find(std::string(WithoutTrailingBlanks(line)));
-  if (kept == state.keptLines.end()) return;
-  kept->second.pop_back();
-  if (kept->second.empty()) state.keptLines.erase(kept);
+void ForgetKeptLine(EditorState& state, EditLine& line) {
+  if (!KeptAsTheFileHasIt(state, line.origin)) return;
+  state.keptLines[line.origin - 1].clear();
+  line.origin = 0;
 }
 
 namespace {
 
 // Lines kept as the file had them that the text no longer holds unchanged:
-// reached by a wrap, a refill or a join, or removed with a block.
+// reached by a wrap, a refill or a join, or removed with a block, without
+// the question an edit of them asks.
 int ChangedKeptLines(const EditorState& state) {
   if (!IsUtf8(state.fileEncoding) || state.keptLines.empty()) return 0;
-  std::unordered_map<std::string, std::size_t> shown;
-  for (const Line& line : state.lines) {
-    std::string key(WithoutTrailingBlanks(line.View()));
-    if (state.keptLines.contains(key)) ++shown[key];
-  }
-  std::size_t changed = 0;
-  for (const auto& [key, originals] : state.keptLines)
-    if (originals.size() > shown[key]) changed += originals.size() - shown[key];
-  return static_cast<int>(changed);
+  std::vector<bool> present(state.keptLines.size(), false);
+  for (const Line& line : state.lines)
+    if (KeptAsTheFileHasIt(state, line.origin)) present[line.origin - 1] = true;
+  int changed = 0;
+  for (std::size_t i = 0; i < present.size(); ++i)
+    if (!present[i] && !state.keptLines[i].empty()) ++changed;
+  return changed;
 }
 
 }  // namespace
 
-void KeepLineAsTheFileHasIt(EditorState& state, std::string_view line, const TextReader& reader) {
-  if (!IsUtf8(reader.Encoding()) || line.size() > kMaxLineLength || reader.LineWasCut()) return;
-  std::string_view raw = reader.RawLine();
-  if (Utf8FromCp437(line) == raw) return;
-  state.keptLines[std::string(WithoutTrailingBlanks(line))].emplace_back(raw);
+void KeepLineAsTheFileHasIt(EditorState& state, Line& line, const TextReader& reader) {
+  if (!IsUtf8(reader.Encoding()) || reader.LineWasCut() || reader.LineExact()) return;
+  state.keptLines.emplace_back(reader.RawLine());
+  line.origin = static_cast<uint32_t>(state.keptLines.size());
 }
 
 void SayCannotBeWritten(EditorState& state, Platform& platform, std::string_view name, int error) {
@@ -215,19 +220,19 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
     // file here ends its lines with LF alone, and reading such a file as one
     // long line cut to 79 characters would lose it on the next save.
     TextReader reader(platform.files, platform.process);
-    reader.Attach(state.textFile);
+    // The encoding is found from the lines the buffer keeps, which are all
+    // a save writes: a long file is not read to its end for it.
+    reader.AttachDecidingFrom(state.textFile, kMaxLines);
     int n = 1;
     int longLines = 0;
     while (!reader.AtEnd() && n <= kMaxLines) {
       if (n > kPageHeight) ShowStatus(state, platform, "Reading file line " + DecimalText(n));
-      std::string line = reader.ReadLine(kMaxLineLength + 1);
+      std::string_view read = reader.ReadLineView(kMaxLineLength + 1);
+      if (read.size() > kMaxLineLength) ++longLines;
+      Line& line = BufferLine(state, n);
+      line = Line::Cut(read, reader.LineWide());  // cut, and counted above
       KeepLineAsTheFileHasIt(state, line, reader);
-      if (line.size() > kMaxLineLength) {
-        ++longLines;
-        line.resize(kMaxLineLength);
-      }
-      BufferLine(state, n) = Line::Cut(line);  // cut above, and counted
-      if (n <= kPageHeight) WriteGlyphLine(platform, BufferLine(state, n).View());
+      if (n <= kPageHeight) WriteGlyphLine(platform, line);
       ++n;
     }
     state.lfLineEnds = reader.LinesEndedByLf() > reader.LinesEndedByCr();
@@ -236,7 +241,9 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
     state.textFileOpen = false;
     if (n > kMaxLines - 1) {
       screen.WriteChar(7);
-      ShowStatus(state, platform, "File is too big -- some will be lost unless you press ESC now ");
+      ShowStatus(state, platform,
+                 "File is too big -- lines after " + DecimalText(kMaxLines) +
+                     " are not kept: ENTER edits, ESC leaves it ");
       if (AskChoice(state, platform, {key::kEnter, key::kEsc}) == key::kEsc)
         outcome = LoadOutcome::kDeclined;
       screen.GotoXY(1, kStatusRow);
@@ -247,6 +254,13 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
     if (outcome == LoadOutcome::kReady && longLines > 0 &&
         !AskAboutLongLines(state, platform, longLines))
       outcome = LoadOutcome::kDeclined;
+  } else if (IsDirectory(platform, state.fileName.View())) {
+    // A directory is no file to open, nor to make: back to the prompt.
+    screen.WriteChar(7);
+    ShowStatus(state, platform,
+               state.fileName.Str() + " is a directory -- give the name of a file in it ");
+    platform.clock.Delay(3000);
+    outcome = LoadOutcome::kDeclined;
   } else {
     ShowStatus(state, platform, "Cannot find " + state.fileName.Str() + " -- open it? ");
     uint8_t answer = AskChoice(state, platform, {'Y', 'N', key::kEnter, key::kSave, key::kEsc});
@@ -315,7 +329,7 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
   // have reached others unasked.
   if (int changed = ChangedKeptLines(state); changed > 0) {
     ShowStatus(state, platform,
-               "Characters shown as ? in " + DecimalText(changed) +
+               "Accents that cannot be kept in " + DecimalText(changed) +
                    (changed == 1 ? " changed line" : " changed lines") +
                    " will be lost -- save anyway? ");
     if (AskChoice(state, platform, {'Y', 'N'}) == 'N') return SaveOutcome::kRefused;

@@ -46,21 +46,21 @@ class LineWriter {
   // What goes before the first line: the byte order mark the file had.
   std::string_view Start() const;
   // Appends one line of the buffer and its line end.
-  void Append(std::string_view line, std::string& out);
+  void Append(const Line& line, std::string& out);
 
  private:
   const EditorState& state_;
-  std::unordered_map<std::string, std::size_t> uses_;
 };
 // True when an edit of this line would change more than the user sees: it
-// holds characters the buffer shows only as stand-ins.
-bool KeptAsTheFileHasIt(const EditorState& state, std::string_view line);
+// is a line of the file whose columns cannot give back its bytes (more
+// combining marks on a character than a column holds), unchanged.
+bool KeptAsTheFileHasIt(const EditorState& state, uint32_t origin);
 // The user agreed to edit such a line: it is written as shown from now on.
-void ForgetOneKeptLine(EditorState& state, std::string_view line);
+void ForgetKeptLine(EditorState& state, EditLine& line);
 
-// Keeps the line just read as its file has it, when its glyphs would not
+// Keeps the line just read as its file has it, when its columns would not
 // write it back the same.
-void KeepLineAsTheFileHasIt(EditorState& state, std::string_view line, const TextReader& reader);
+void KeepLineAsTheFileHasIt(EditorState& state, Line& line, const TextReader& reader);
 
 // A file that could not be written, said on the status row with the bell
 // ("-- the disk is full" when it is) for three seconds and then until a key,

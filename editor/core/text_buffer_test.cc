@@ -96,8 +96,8 @@ TEST_F(LoadTextTest, TooBigWarningAndWhatIsKept) {
 
   // 637 lines warn although nothing is lost; Enter edits them.
   EXPECT_THROW(Load(NumberedLines(637)), ScriptedKeyboard::OutOfKeys);
-  EXPECT_EQ(Row(25), "File is too big -- some will be lost unless you press ESC now");
-  EXPECT_EQ(CursorColumn(), 63);
+  EXPECT_EQ(Row(25), "File is too big -- lines after 638 are not kept: ENTER edits, ESC leaves it");
+  EXPECT_EQ(CursorColumn(), 77);
   Keys().Key(13);
   EXPECT_EQ(Load(NumberedLines(637)), LoadOutcome::kReady);
   EXPECT_EQ(Bells(), 2u);
@@ -114,13 +114,45 @@ TEST_F(LoadTextTest, TooBigWarningAndWhatIsKept) {
   EXPECT_EQ(LineAt(638), "line 638");
 }
 
+// The buffer keeps 638 lines, and a save writes no more: the file's
+// encoding is found from those, and the rest of a long file is not read.
+TEST_F(LoadTextTest, ALongFileIsReadOnlyAsFarAsTheBufferKeeps) {
+  std::string ascii = NumberedLines(700) + "caf\xC3\xA9\r\n";
+  for (int n = 0; n < 20000; ++n) ascii += "more text after the kept lines, never looked at\r\n";
+  int reads = 0;
+  test.disk->SetLongWorkStep([&reads] { ++reads; });
+  Keys().Key(13);
+  EXPECT_EQ(Load(ascii), LoadOutcome::kReady);
+  test.disk->SetLongWorkStep({});
+  EXPECT_EQ(state.fileEncoding, TextEncoding::kCp437) << "the kept lines are ASCII";
+  EXPECT_LE(reads, 4) << "a file of a megabyte read to its end";
+
+  // UTF-8 in the kept lines decides, whatever bytes come after them.
+  std::string utf8 = "caf\xC3\xA9\r\n" + NumberedLines(700) + "\x82\xB3\r\n";
+  Keys().Key(13);
+  EXPECT_EQ(Load(utf8), LoadOutcome::kReady);
+  EXPECT_EQ(state.fileEncoding, TextEncoding::kUtf8);
+  EXPECT_EQ(LineAt(1), "caf\x82");
+}
+
+TEST_F(LoadTextTest, ADirectoryIsSaidToBeOne) {
+  test.MakeDirectory("DOCS");
+  state.fileName = "DOCS";
+  EXPECT_EQ(LoadText(state, watched), LoadOutcome::kDeclined);
+  EXPECT_EQ(watchingClock.shown,
+            (std::vector<std::string>{"DOCS is a directory -- give the name of a file in it"}));
+  EXPECT_EQ(Bells(), 1u);
+  EXPECT_FALSE(test.FileExists("DOCS/DOCS"));
+  EXPECT_EQ(Row(25), "") << "the screen is cleared for the prompt";
+}
+
 // Cutting a line loses its end for good once the text is saved: the editor
 // says so, and asks again before the cut text goes over the file.
 TEST_F(LoadTextTest, LongLinesAreToldAndSavingOverThemAsks) {
   const std::string text = "short\r\n" + std::string(100, 'x') + "\r\n" + std::string(79, 'y') +
                            "\r\n" + std::string(80, 'z') + "\r\n";
   EXPECT_THROW(Load(text), ScriptedKeyboard::OutOfKeys);
-  EXPECT_EQ(Row(25), "2 lines are too long -- saving cuts them to 79 unless you press ESC now");
+  EXPECT_EQ(Row(25), "2 lines are too long -- saving cuts them to 79: ENTER edits, ESC leaves it");
   EXPECT_EQ(Bells(), 1u);
 
   // Esc leaves the file as it is; Enter edits the cut text.
@@ -164,7 +196,7 @@ TEST_F(LoadTextTest, LongLinesAreToldAndSavingOverThemAsks) {
   EXPECT_EQ(Load(accents + "\n"), LoadOutcome::kReady);
   EXPECT_EQ(Bells(), 3u);
   EXPECT_THROW(Load(accents + "\xC3\xA9\n"), ScriptedKeyboard::OutOfKeys);
-  EXPECT_EQ(Row(25), "1 line is too long -- saving cuts it to 79 unless you press ESC now");
+  EXPECT_EQ(Row(25), "1 line is too long -- saving cuts it to 79: ENTER edits, ESC leaves it");
 }
 
 // Another program writes the file while it is edited: saving over it asks

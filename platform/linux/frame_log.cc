@@ -97,6 +97,21 @@ void FrameLog::Frame(const CellGrid& view, const TerminalModel& terminal) {
   for (std::size_t i = 0; i < view.cells.size(); ++i)
     record += static_cast<char>(i < terminal.childOutput.size() ? terminal.childOutput[i] : 0);
   PutNumber(record, terminal.childOutputAround, 1);
+  // The cells that hold a character beside their byte: how many, then each
+  // one's number, its kind and its bytes.
+  std::string wide;
+  uint32_t count = 0;
+  for (std::size_t i = 0; i < view.cells.size(); ++i) {
+    const WideChar& w = view.cells[i].wide;
+    if (w.Empty()) continue;
+    ++count;
+    PutNumber(wide, static_cast<uint32_t>(i), 2);
+    PutNumber(wide, static_cast<uint32_t>(w.kind), 1);
+    PutNumber(wide, w.length, 1);
+    wide += w.Utf8();
+  }
+  PutNumber(record, count, 2);
+  record += wide;
   Put(record);
 }
 
@@ -155,6 +170,19 @@ std::vector<frame_log::Record> ReadFrameLog(const std::string& path) {
       for (std::size_t i = 0; i < cells; ++i)
         frame.childOutput.push_back(static_cast<uint8_t>(reader.Number(1)));
       frame.childOutputAround = reader.Number(1) != 0;
+      if (!reader.Left(2)) break;
+      bool whole = true;
+      for (uint32_t count = reader.Number(2); count > 0 && whole; --count) {
+        whole = reader.Left(4);
+        if (!whole) break;
+        std::size_t i = reader.Number(2);
+        auto wideKind = static_cast<WideChar::Kind>(reader.Number(1));
+        std::size_t length = reader.Number(1);
+        whole = reader.Left(length);
+        std::string bytes = whole ? reader.Take(length) : std::string();
+        if (whole && i < cells) frame.view.cells[i].wide = WideChar::Of(wideKind, bytes);
+      }
+      if (!whole) break;
       records.emplace_back(std::move(frame));
     } else if (kind == 'U') {
       records.emplace_back(frame_log::Forget{});

@@ -75,6 +75,38 @@ TEST(FrameLog, TheCheckFindsTheFrameThatShowsSomethingElse) {
   EXPECT_EQ(check.wrongFrames, 0) << check.failure;
 }
 
+// The characters cells hold beside their bytes are logged with the frame:
+// the check sees a wide character and a Polish letter as meant, and a frame
+// that sent the stand-in instead as wrong.
+TEST(FrameLog, KeepsTheCharactersBesideTheBytes) {
+  TemporaryDrive drive;
+  ScopedVariable variable("TAVIK_FRAME_LOG", drive.Root().c_str());
+  RenderOptions options;
+  CellGrid grid = GreyRow();
+  grid.At(1, 3) = {'?', 0x70, WideChar::Of(WideChar::Kind::kWide, "\u65e5")};
+  grid.At(1, 4) = {'?', 0x70, WideChar::SecondHalf()};
+  grid.At(1, 5) = {'?', 0x70, WideChar::Of(WideChar::Kind::kNarrow, "\u0142")};
+  TerminalModel model;
+  {
+    auto log = FrameLog::FromEnvironment(options);
+    log->Size(80, 25);
+    log->Bytes(RenderFrame(grid, model, options));
+    log->Frame(grid, model);
+    grid.At(2, 1) = {'?', 0x70, WideChar::Of(WideChar::Kind::kNarrow, "\u0436")};
+    log->Bytes("\x1b[2;1H\x1b[30;47m?");  // the stand-in, not the letter
+    log->Frame(grid, model);
+  }
+  std::vector<frame_log::Record> records = ReadFrameLog(LogPath(drive));
+  ASSERT_EQ(records.size(), 6u);
+  const auto& logged = std::get<frame_log::Frame>(records[3]).view;
+  EXPECT_EQ(logged.At(1, 3).wide, grid.At(1, 3).wide);
+  EXPECT_EQ(logged.At(1, 5).wide.Utf8(), "\u0142");
+  FrameCheck check = CheckFrameLog(LogPath(drive));
+  EXPECT_EQ(check.frames, 2);
+  EXPECT_EQ(check.wrongFrames, 1) << check.failure;
+  EXPECT_NE(check.failure.find("frame 2"), std::string::npos) << check.failure;
+}
+
 TEST(FrameLog, NothingIsLoggedUnlessAskedFor) {
   ScopedVariable variable("TAVIK_FRAME_LOG", nullptr);
   EXPECT_FALSE(FrameLog::FromEnvironment(RenderOptions{}));

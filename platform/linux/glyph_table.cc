@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -103,6 +104,38 @@ std::string LocaleCharset() {
 std::shared_ptr<const GlyphTable> GlyphTableOfLocale() {
   std::string charset = LocaleCharset();
   return charset.empty() ? nullptr : GlyphTableOf(charset);
+}
+
+WideInLocale WideInLocaleOf(const std::string& charset) {
+  if (IsUtf8(charset)) return nullptr;
+  iconv_t opened = iconv_open(charset.c_str(), "UTF-8");
+  if (opened == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  auto converter =
+      std::shared_ptr<void>(opened, [](void* c) { iconv_close(static_cast<iconv_t>(c)); });
+  return [converter](std::string_view utf8) {
+    return SingleByte(static_cast<iconv_t>(converter.get()), utf8);
+  };
+}
+
+WideInLocale WideInLocaleOfLocale() {
+  std::string charset = LocaleCharset();
+  return charset.empty() ? nullptr : WideInLocaleOf(charset);
+}
+
+std::shared_ptr<const GlyphTable> GlyphTableOfTerminal() {
+  const char* setting = std::getenv("TAVIK_CHARSET");
+  if (setting == nullptr || *setting == '\0') return GlyphTableOfLocale();
+  std::string name;
+  for (const char* c = setting; *c != '\0'; ++c)
+    if (*c != '-' && *c != '_')
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  return name == "UTF8" ? nullptr : GlyphTableOf(setting);
+}
+
+WideInLocale WideInLocaleOfTerminal() {
+  const char* setting = std::getenv("TAVIK_CHARSET");
+  if (setting == nullptr || *setting == '\0') return WideInLocaleOfLocale();
+  return GlyphTableOfTerminal() ? WideInLocaleOf(setting) : nullptr;
 }
 
 std::shared_ptr<const GlyphTable> TypedTableOf(const std::string& charset) {

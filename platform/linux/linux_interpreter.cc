@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -69,6 +70,47 @@ bool EndsOpenForACommand(std::string_view command) {
          std::string_view(";&|({\n\r").find(command.back()) != std::string_view::npos;
 }
 
+// COMMAND.COM's own DIR, which no Linux shell has: "DIR" (in any case) with
+// nothing but names and patterns after it lists those files as ls -l does,
+// the letters matched in either case as on DOS ("DIR *.MNU" lists menu.mnu
+// too), or says "File Not Found". A switch such as /W is passed over; any
+// other command, or one with more than names and patterns, stays as typed.
+std::optional<std::string> DirCommand(std::string_view command) {
+  std::vector<std::string> words = SplitAtBlanks(command);
+  if (words.empty() || UpperCaseText(words[0], 4) != "DIR") return std::nullopt;
+  std::string listing = "ls -l --";
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    std::string_view word = words[i];
+    if (word.size() == 2 && word[0] == '/' && IsLetterOrDigit(static_cast<uint8_t>(word[1])))
+      continue;
+    listing += ' ';
+    for (char c : word) {
+      auto byte = static_cast<uint8_t>(c);
+      if (IsLetterOrDigit(byte) && !IsDigit(byte)) {
+        listing += '[';
+        listing += static_cast<char>(byte | 0x20);
+        listing += static_cast<char>(UpperCase(byte));
+        listing += ']';
+      } else if (IsDigit(byte) || std::string_view("._-*?/").find(c) != std::string_view::npos) {
+        listing += c;
+      } else {
+        return std::nullopt;
+      }
+    }
+  }
+  return listing + " 2>/dev/null || echo File Not Found";
+}
+
+// The search path of a run in `directory`: as on DOS, a program in the
+// current directory is found by its name alone (a menu item such as
+// \UTIL\LIST.COM runs LIST.COM in C:\UTIL); the directory is searched after
+// the usual places, so it hides no command.
+std::string SearchPathIn(const std::string& directory) {
+  const char* searchPath = std::getenv("PATH");
+  std::string path = searchPath && *searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+  return path + ":" + directory;
+}
+
 // What the child is to run; `patterns` are appended to `argv` once the
 // child stands in its directory, each expanded as a file pattern only.
 struct Launch {
@@ -100,6 +142,7 @@ Launch LaunchOfPcText(const ExecRequest& request, LinuxDisk& disk, const std::st
   rest.remove_prefix(2);
   while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
   std::string command(rest);
+  if (std::optional<std::string> listing = DirCommand(command)) command = *listing;
   launch.argv.push_back("-c");
   // The parameter's words reach the command as "$@", never through the
   // shell's reading of the command. Where "$@" would stand as a command of
@@ -163,13 +206,7 @@ struct ChildFailure {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (chdir(directory.c_str()) != 0) fail(dos::kPathNotFound);
-  // As on DOS, a program in the current directory is found by its name alone
-  // (a menu item such as \UTIL\LIST.COM runs LIST.COM in C:\UTIL); the
-  // directory is searched after the usual places, so it hides no command.
-  const char* searchPath = std::getenv("PATH");
-  std::string path = searchPath && *searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
-  path += ":" + directory;
-  setenv("PATH", path.c_str(), 1);
+  setenv("PATH", SearchPathIn(directory).c_str(), 1);
   ExpandPatterns(launch.patterns, launch.argv);
   std::vector<char*> argv;
   for (std::string& word : launch.argv) argv.push_back(word.data());
@@ -309,6 +346,41 @@ int LinuxInterpreter::Execute(const ExecRequest& request) {
   handoff_.Resume();
   if (ownGroup) tcsetpgrp(terminalFd_, getpgrp());
   return result;
+}
+
+bool LinuxInterpreter::FindsCommand(std::string_view name) {
+  // The shell that runs the commands is asked, in the directory they run in
+  // and with their search path: it knows its own commands too. The name is
+  // its argument, never part of what it reads.
+  std::string word = disk_.LocaleNameOf(std::string(name));
+  std::string directory = disk_.CurrentLinuxDirectory();
+  std::string path = SearchPathIn(directory);
+  std::vector<std::string> argv = {shell_, "-c", "command -v -- \"$1\" >/dev/null 2>&1", "sh",
+                                   word};
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    setenv("PATH", path.c_str(), 1);
+    std::vector<char*> words;
+    for (std::string& w : argv) words.push_back(w.data());
+    words.push_back(nullptr);
+    if (shell_.find('/') == std::string::npos)
+      execvp(shell_.c_str(), words.data());
+    else
+      execv(shell_.c_str(), words.data());
+    _exit(127);
+  }
+  if (child < 0) return true;  // cannot tell
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace tavik

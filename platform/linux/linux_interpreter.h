@@ -28,6 +28,7 @@ class LinuxInterpreter : public CommandInterpreter {
   // 0 when the program ran, whatever it returned; 2 when it cannot be
   // started, 3 when the current directory is gone, 8 when no process can be made.
   int Execute(const ExecRequest& request) override;
+  bool FindsCommand(std::string_view name) override;
 
  private:
   LinuxDisk& disk_;

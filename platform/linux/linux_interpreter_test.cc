@@ -2,6 +2,7 @@
 // child runs, what reaches it, and what cannot be started.
 #include "platform/linux/linux_interpreter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -127,6 +128,51 @@ TEST_F(LinuxInterpreterTest, AProgramInTheCurrentDirectoryIsFoundByItsName) {
   ASSERT_EQ(Run("/C echo $PATH > path.txt"), 0);
   std::string path = test.ReadFile("UTIL/path.txt");
   EXPECT_EQ(path.substr(path.rfind(':') + 1), fs::canonical(test.Root() + "/UTIL").string() + "\n");
+}
+
+// The shell is asked, where the command would run: its own commands, the
+// PATH and the current directory; a name is never read as shell text.
+TEST_F(LinuxInterpreterTest, FindsACommandAsTheShellWould) {
+  test.MakeDirectory("UTIL");
+  test.WriteFile("UTIL/list.sh", "#!/bin/sh\n");
+  ASSERT_EQ(chmod((test.Root() + "/UTIL/list.sh").c_str(), 0755), 0);
+  for (const char* found : {"ls", "cd", "echo", "/bin/ls"})
+    EXPECT_TRUE(interpreter.FindsCommand(found)) << found;
+  for (const char* missing : {"no-such-command-here", "list.sh", "$(touch PWNED)", "x;touch PWNED"})
+    EXPECT_FALSE(interpreter.FindsCommand(missing)) << missing;
+  ASSERT_EQ(test.disk->ChangeDirectory("\\UTIL"), 0);
+  EXPECT_TRUE(interpreter.FindsCommand("list.sh"));
+  EXPECT_FALSE(test.FileExists("PWNED"));
+  EXPECT_FALSE(test.FileExists("UTIL/PWNED"));
+  EXPECT_EQ(handoff.calls, "") << "the terminal is not handed over for it";
+}
+
+// COMMAND.COM's own DIR: names and patterns matched in either case, listed
+// as ls -l does; with more than names and patterns it is the shell's as typed.
+TEST_F(LinuxInterpreterTest, DirListsFilesAsDosDoes) {
+  test.WriteFile("menu.mnu", "");
+  test.WriteFile("TOOLS.MNU", "");
+  test.WriteFile("notes.txt", "");
+  // What the command writes on the terminal, into a file.
+  auto listing = [&](const std::string& tail) {
+    std::string path = test.Root() + "/.listing";
+    int saved = dup(1);
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 1);
+    close(file);
+    EXPECT_EQ(Run(tail), 0) << tail;
+    dup2(saved, 1);
+    close(saved);
+    return test.ReadFile(".listing");
+  };
+  std::string menus = listing("/C DIR *.MNU /W");
+  EXPECT_NE(menus.find(" menu.mnu\n"), std::string::npos) << menus;
+  EXPECT_NE(menus.find(" TOOLS.MNU\n"), std::string::npos) << menus;
+  EXPECT_EQ(menus.find("notes.txt"), std::string::npos) << menus;
+  EXPECT_EQ(listing("/C dir NOTES.TXT"), listing("/C ls -l notes.txt"));
+  EXPECT_EQ(listing("/C DIR *.BAT"), "File Not Found\n");
+  // (the shell's own reading: "DIR: not found", on standard error)
+  EXPECT_EQ(listing("/C DIR *.MNU; echo typed"), "typed\n");
 }
 
 TEST_F(LinuxInterpreterTest, TheCommandLineIsCutAsDosCutsIt) {

@@ -186,7 +186,9 @@ struct Terminal::State {
   TerminalModel model;
   Viewport viewport;
   KeyDecoder decoder;
-  std::deque<uint8_t> keys;  // PC key bytes ready to be read
+  std::deque<uint8_t> keys;       // PC key bytes ready to be read
+  std::deque<WideChar> keysWide;  // beside each, the character a stand-in stands for
+  WideChar lastWide;              // of the key read last
   std::function<void(int)> hangupHandler;
   std::string refusal;
 
@@ -345,18 +347,7 @@ void Terminal::State::Present() {
 
 // A screen row as a line of text, without its trailing blanks.
 std::string Terminal::State::TextOfRow(int row) const {
-  std::string text;
-  int last = 0;
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    uint8_t c = memory.CharacterAt(row, column);
-    if (c != ' ' && c != 0x00 && c != 0xFF) last = column;
-  }
-  last = std::min(last, model.columns);
-  for (int column = 1; column <= last; ++column) {
-    uint8_t c = memory.CharacterAt(row, column);
-    text += renderOptions.glyphs ? (*renderOptions.glyphs)[c] : std::string(Cp437Glyph(c));
-  }
-  return text;
+  return RowAsText(memory, row, model.columns, renderOptions);
 }
 
 // On the normal screen after a child: the rows the program has written since
@@ -466,7 +457,11 @@ void Terminal::State::ServeSignals() {
 void Terminal::State::CollectKeys() {
   while (auto key = decoder.NextKey()) {
     keys.push_back(key->character);
-    if (key->character == 0) keys.push_back(key->scanCode);
+    keysWide.push_back(key->wide);
+    if (key->character == 0) {
+      keys.push_back(key->scanCode);
+      keysWide.emplace_back();
+    }
   }
   memory.SetBios(kBiosShiftState, decoder.ShiftState());
   // A typed character the screen has no glyph for is refused with the bell, at once.
@@ -558,6 +553,7 @@ Terminal::Terminal(PcMemory& memory, const TerminalOptions& options)
   s.renderOptions.foregroundCodes = options.capabilities.foreground;
   s.renderOptions.backgroundCodes = options.capabilities.background;
   s.renderOptions.glyphs = options.glyphs.get();
+  s.renderOptions.wideInLocale = options.wideInLocale;
   s.renderOptions.eraseInBackground = options.capabilities.erasesInBackground;
   s.renderOptions.scrollRegions = options.capabilities.scrollsRegions;
   s.frameLog = FrameLog::FromEnvironment(s.renderOptions);
@@ -593,7 +589,8 @@ TerminalOptions Terminal::OptionsFromEnvironment() {
     if (value == "8") options.colours = 8;
     if (value == "16") options.colours = 16;
   }
-  options.glyphs = GlyphTableOfLocale();
+  options.glyphs = GlyphTableOfTerminal();
+  options.wideInLocale = WideInLocaleOfTerminal();
   options.typed = TypedTableOfLocale();
   return options;
 }
@@ -681,22 +678,10 @@ void Terminal::SetAlternateScreen(bool alternate) {
 
 // A program that ends before its screen was ever shown (a refusal at start)
 // has its screen's text written out instead, row by row.
-static void WriteScreenText(const PcMemory& memory, const std::array<std::string, 256>* glyphs,
-                            int fd) {
+static void WriteScreenText(const PcMemory& memory, const RenderOptions& options, int fd) {
   std::vector<std::string> rows;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    std::string text;
-    int last = 0;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      uint8_t c = memory.CharacterAt(row, column);
-      if (c != ' ' && c != 0x00 && c != 0xFF) last = column;
-    }
-    for (int column = 1; column <= last; ++column) {
-      uint8_t c = memory.CharacterAt(row, column);
-      text += glyphs ? (*glyphs)[c] : std::string(Cp437Glyph(c));
-    }
-    rows.push_back(std::move(text));
-  }
+  for (int row = 1; row <= kScreenRows; ++row)
+    rows.push_back(RowAsText(memory, row, kScreenColumns, options));
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   std::size_t first = 0;
   while (first < rows.size() && rows[first].empty()) ++first;
@@ -735,7 +720,7 @@ void Terminal::Restore(int unshownScreenFd) {
       tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
     } else {
       tcsetattr(s.options.inputFd, TCSADRAIN, &s.original);
-      WriteScreenText(s.memory, s.renderOptions.glyphs, unshownScreenFd);
+      WriteScreenText(s.memory, s.renderOptions, unshownScreenFd);
     }
   }
   g_signals.rawActive = 0;
@@ -799,8 +784,13 @@ uint8_t Terminal::ReadKey() {
   }
   uint8_t key = s.keys.front();
   s.keys.pop_front();
+  s.lastWide = s.keysWide.empty() ? WideChar{} : s.keysWide.front();
+  if (!s.keysWide.empty()) s.keysWide.pop_front();
   return key;
 }
+
+void Terminal::TakeAnyCharacter(bool on) { state_->decoder.TakeAnyCharacter(on); }
+WideChar Terminal::TypedWide() const { return state_->lastWide; }
 
 bool Terminal::WaitForKey(int milliseconds) {
   State& s = *state_;

@@ -41,6 +41,8 @@ struct TerminalOptions {
   TerminalCapabilities capabilities;  // from terminfo; the defaults are an xterm's codes
   // What each code page 437 byte is sent as, when the locale is not UTF-8.
   std::shared_ptr<const GlyphTable> glyphs;
+  // A cell's own character in the locale's set, when the locale is not UTF-8.
+  WideInLocale wideInLocale;
   // What each typed byte is in UTF-8, when the locale is not UTF-8.
   std::shared_ptr<const GlyphTable> typed;
   int inputFd = 0;
@@ -90,6 +92,8 @@ class Terminal : public Keyboard, public TerminalHandoff {
   bool KeyPressed() override;
   uint8_t ReadKey() override;
   bool WaitForKey(int milliseconds) override;
+  void TakeAnyCharacter(bool on) override;
+  WideChar TypedWide() const override;
 
   // TerminalHandoff
   void Suspend() override;

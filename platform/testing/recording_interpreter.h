@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,12 @@ class RecordingInterpreter : public CommandInterpreter {
     return result_;
   }
 
+  bool FindsCommand(std::string_view name) override {
+    return !knownCommands_ || knownCommands_->contains(std::string(name));
+  }
+  // The commands found from now on (all of them until this is called).
+  void SetKnownCommands(std::set<std::string> names) { knownCommands_ = std::move(names); }
+
   // The DOS error code every later run returns (0: it ran).
   void SetResult(int code) { result_ = code; }
   // Something a run does, such as writing to the screen or creating a file.
@@ -36,6 +44,7 @@ class RecordingInterpreter : public CommandInterpreter {
   std::vector<Run> runs_;
   int result_ = 0;
   std::function<void(const ExecRequest&)> action_;
+  std::optional<std::set<std::string>> knownCommands_;
 };
 
 }  // namespace tavik

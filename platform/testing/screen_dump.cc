@@ -3,12 +3,29 @@
 
 #include <cstdio>
 
+#include "platform/cp437.h"
+
 namespace tavik {
 
 std::string ScreenRow(const PcMemory& memory, int row) {
   std::string text;
   for (int column = 1; column <= kScreenColumns; ++column)
     text.push_back(static_cast<char>(memory.CharacterAt(row, column)));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string ShownRow(const PcMemory& memory, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const WideChar& w =
+        memory.wide[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+    if (w.kind == WideChar::Kind::kSecondHalf) continue;
+    if (w.Empty() || w.kind == WideChar::Kind::kNotUtf8)
+      text += Cp437Glyph(memory.CharacterAt(row, column));
+    else
+      text += w.Utf8();
+  }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }

@@ -9,6 +9,10 @@ namespace tavik {
 
 // Row `row` (1-based) as its 80 characters, trailing blanks removed.
 std::string ScreenRow(const PcMemory& memory, int row);
+// Row `row` as UTF-8, as a terminal shows it: each cell's character (what it
+// holds beside its byte, else its byte's glyph), a wide character once,
+// trailing blanks removed.
+std::string ShownRow(const PcMemory& memory, int row);
 // All 25 rows, trailing blanks removed, each ended by '\n'; blank rows at the
 // bottom left out.
 std::string ScreenText(const PcMemory& memory);

@@ -14,8 +14,6 @@
 namespace tavik {
 namespace {
 
-constexpr char32_t kRightHalf = 0xFFFE;  // the second column of a wide glyph
-
 // A cell as the terminal holds it, before reverse video is applied.
 struct HeldCell {
   char32_t glyph = U' ';
@@ -24,6 +22,7 @@ struct HeldCell {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  std::array<char32_t, 3> marks{};
 };
 
 int ColourOf(const VTermColor& colour) {
@@ -34,13 +33,15 @@ int ColourOf(const VTermColor& colour) {
   return 0x1000000 | colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
 }
 
-bool IsBlank(char32_t glyph) { return glyph == U' '; }
+bool IsBlank(char32_t glyph, const std::array<char32_t, 3>& marks = {}) {
+  return glyph == U' ' && marks[0] == 0;
+}
 
 // What shows: reverse video swaps the colours; a blank shows its background only.
 ShownCell Shown(const HeldCell& held) {
-  ShownCell cell{held.glyph, held.foreground, held.background, held.bold, held.blink};
+  ShownCell cell{held.glyph, held.foreground, held.background, held.bold, held.blink, held.marks};
   if (held.reverse) std::swap(cell.foreground, cell.background);
-  if (IsBlank(cell.glyph)) {
+  if (IsBlank(cell.glyph, cell.marks)) {
     cell.foreground = kTerminalForeground;
     cell.bold = cell.blink = false;
   }
@@ -250,7 +251,10 @@ struct ScreenOracle::State {
     if (pos.row < 0 || pos.row >= s.rows || pos.col < 0 || pos.col >= s.columns) return 1;
     HeldCell cell = s.Pen();
     cell.glyph = info->chars[0] == 0 ? U' ' : static_cast<char32_t>(info->chars[0]);
+    for (std::size_t k = 0; k < cell.marks.size() && info->chars[k] != 0; ++k)
+      cell.marks[k] = static_cast<char32_t>(info->chars[k + 1]);
     s.Cell(pos.row, pos.col) = cell;
+    cell.marks = {};
     for (int i = 1; i < info->width && pos.col + i < s.columns; ++i) {
       cell.glyph = kRightHalf;
       s.Cell(pos.row, pos.col + i) = cell;
@@ -390,6 +394,29 @@ ShownCell IntendedCell(const Cell& cell, const TerminalProfile& profile) {
   std::string_view glyph = profile.glyphs ? std::string_view((*profile.glyphs)[cell.character])
                                           : Cp437Glyph(cell.character);
   held.glyph = FirstCharacter(glyph, profile.utf8);
+  // A character of its own: itself and its marks on a UTF-8 terminal; on
+  // another, itself where the terminal's set has it (Latin-1 here).
+  using Kind = WideChar::Kind;
+  Kind kind = cell.wide.kind;
+  if (kind == Kind::kNarrow || kind == Kind::kMarks) {
+    std::u32string own;
+    std::string_view utf8 = cell.wide.Utf8();
+    for (std::size_t i = 0; i < utf8.size();) {
+      char32_t c = FirstCharacter(utf8.substr(i), true);
+      own.push_back(c);
+      i += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    if (kind == Kind::kMarks) own.insert(own.begin(), U' ');
+    if (profile.utf8 && profile.glyphs == nullptr) {
+      held.glyph = own[0];
+      for (std::size_t k = 1; k < own.size() && k <= held.marks.size(); ++k)
+        held.marks[k - 1] = own[k];
+    } else if (own.size() == 1 && own[0] >= 0x80 && own[0] <= 0xFF) {
+      held.glyph = own[0];
+    }
+  } else if (kind == Kind::kSecondHalf) {
+    held.glyph = U' ';
+  }
   int foreground = cell.attribute & 0x0F;
   int background = (cell.attribute >> 4) & 0x07;
   bool topBit = (cell.attribute & 0x80) != 0;
@@ -408,7 +435,10 @@ ShownCell IntendedCell(const Cell& cell, const TerminalProfile& profile) {
     case ColourDepth::kMonochrome: {
       // Normal, bright and reverse video; black on black shows nothing.
       bool hidden = (cell.attribute & 0x77) == 0;
-      if (hidden) held.glyph = U' ';
+      if (hidden) {
+        held.glyph = U' ';
+        held.marks = {};
+      }
       held.reverse = background != 0 && (foreground & 7) == 0;
       held.bold = (foreground & 8) != 0 && !hidden;
       break;
@@ -426,9 +456,27 @@ ShownScreen IntendedScreen(const CellGrid& grid, const TerminalProfile& profile,
   bool tooSmall = columns < grid.columns || rows < grid.rows;
   int visibleRows = tooSmall ? std::min(grid.rows, std::max(rows - 1, 0)) : grid.rows;
   int visibleColumns = std::min(grid.columns, columns);
-  for (int row = 1; row <= visibleRows; ++row)
-    for (int column = 1; column <= visibleColumns; ++column)
-      screen.At(row, column) = IntendedCell(grid.At(row, column), profile);
+  for (int row = 1; row <= visibleRows; ++row) {
+    for (int column = 1; column <= visibleColumns; ++column) {
+      const Cell& cell = grid.At(row, column);
+      screen.At(row, column) = IntendedCell(cell, profile);
+      // A wide character shows whole over its two columns, in its first's
+      // colours, on a UTF-8 terminal where both are shown (and it is seen).
+      bool whole = cell.wide.kind == WideChar::Kind::kWide && column < visibleColumns &&
+                   grid.At(row, column + 1).wide.kind == WideChar::Kind::kSecondHalf &&
+                   profile.utf8 && profile.glyphs == nullptr &&
+                   !(profile.colours == ColourDepth::kMonochrome && (cell.attribute & 0x77) == 0);
+      if (!whole) continue;
+      Cell own = cell;
+      own.wide.kind = WideChar::Kind::kNarrow;
+      ShownCell first = IntendedCell(own, profile);
+      screen.At(row, column) = first;
+      ShownCell second = first;
+      second.glyph = kRightHalf;
+      second.marks = {};
+      screen.At(row, ++column) = second;
+    }
+  }
   if (tooSmall && rows >= 1) {
     std::string_view hint = kTooSmallHint;
     for (int column = 1; column <= std::min<int>(columns, static_cast<int>(hint.size())); ++column)

@@ -32,14 +32,17 @@ inline constexpr int kTerminalBackground = -2;
 inline constexpr int kUnknownColour = -3;  // what an erase left that no terminal promises
 inline constexpr char32_t kUnknownGlyph = 0xFFFF;
 
-// One cell as it shows. A blank shows only its background: its foreground,
-// bold and blink are not kept.
+// One cell as it shows: its character and the combining marks on it (the
+// second column of a wide character shows as kRightHalf, in its colours). A
+// blank shows only its background: its foreground, bold and blink are not kept.
+inline constexpr char32_t kRightHalf = 0xFFFE;
 struct ShownCell {
   char32_t glyph = U' ';
   int foreground = kTerminalForeground;
   int background = kTerminalBackground;
   bool bold = false;
   bool blink = false;
+  std::array<char32_t, 3> marks{};
   bool operator==(const ShownCell&) const = default;
 };
 
@@ -96,7 +99,8 @@ class ScreenOracle {
   std::unique_ptr<State> state_;
 };
 
-// A PC cell as the profile means it to show.
+// A PC cell as the profile means it to show, taken alone: a half of a wide
+// character shows as its stand-in byte (the first) or a blank (the second).
 ShownCell IntendedCell(const Cell& cell, const TerminalProfile& profile);
 // What a terminal of `columns` x `rows` is meant to show for the grid: the
 // grid at its top-left corner and blanks in the terminal's own colours beside

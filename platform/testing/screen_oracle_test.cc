@@ -192,5 +192,35 @@ TEST(ScreenOracle, TheIntendedScreenAndADiffThatPointsAtTheCells) {
   EXPECT_EQ(small.At(20, 1), (ShownCell{U'M', kTerminalBackground, kTerminalForeground}));
 }
 
+// Characters beyond the code page: a wide one over two columns, marks kept
+// on their character; a PC cell's own character is what it means to show,
+// and half a wide character alone is its stand-in or a blank.
+TEST(ScreenOracle, WideCharactersAndMarks) {
+  ScreenOracle oracle(10, 2);
+  oracle.Feed("a\u4e2d\u0301e\u0301");
+  EXPECT_EQ(oracle.At(1, 2).glyph, U'\u4e2d');
+  EXPECT_EQ(oracle.At(1, 2).marks[0], U'\u0301');
+  EXPECT_EQ(oracle.At(1, 3).glyph, kRightHalf);
+  EXPECT_EQ(oracle.At(1, 4).glyph, U'e');
+  EXPECT_EQ(oracle.At(1, 4).marks[0], U'\u0301');
+
+  CellGrid grid;
+  grid.At(1, 1) = {'?', 0x07, WideChar::Of(WideChar::Kind::kWide, "\u65e5")};
+  grid.At(1, 2) = {'?', 0x1E, WideChar::SecondHalf()};
+  grid.At(1, 3) = {'?', 0x07, WideChar::Of(WideChar::Kind::kWide, "\u65e5")};  // alone
+  grid.At(1, 4) = {'x', 0x07, {}};
+  grid.At(1, 5) = {'?', 0x07, WideChar::SecondHalf()};                          // alone
+  grid.At(1, 80) = {'?', 0x07, WideChar::Of(WideChar::Kind::kWide, "\u65e5")};  // at the edge
+  grid.At(2, 1) = {'?', 0x07, WideChar::Of(WideChar::Kind::kNarrow, "\u0142")};
+  ShownScreen meant = IntendedScreen(grid, {}, 80, 25);
+  EXPECT_EQ(meant.At(1, 1).glyph, U'\u65e5');
+  EXPECT_EQ(meant.At(1, 2).glyph, kRightHalf);
+  EXPECT_EQ(meant.At(1, 2).background, meant.At(1, 1).background);  // in the first's colours
+  EXPECT_EQ(meant.At(1, 3).glyph, U'?');
+  EXPECT_EQ(meant.At(1, 5).glyph, U' ');
+  EXPECT_EQ(meant.At(1, 80).glyph, U'?');
+  EXPECT_EQ(meant.At(2, 1).glyph, U'\u0142');
+}
+
 }  // namespace
 }  // namespace tavik

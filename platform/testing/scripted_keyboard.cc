@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/text_encoding.h"
+
 namespace tavik {
 
 int64_t ScriptedKeyboard::ScriptTime() const {
@@ -18,6 +20,17 @@ ScriptedKeyboard& ScriptedKeyboard::Key(uint8_t code) {
 
 ScriptedKeyboard& ScriptedKeyboard::Type(std::string_view keys) {
   for (char c : keys) Key(static_cast<uint8_t>(c));
+  return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::TypeUtf8(std::string_view text) {
+  ColumnText columns = ColumnsOfUtf8(text, text.size());
+  for (std::size_t i = 0; i < columns.Size(); ++i) {
+    WideChar wide = columns.wide.empty() ? WideChar{} : columns.wide[i];
+    if (wide.kind == WideChar::Kind::kSecondHalf) continue;  // typed as one key
+    keys_.push_back({static_cast<uint8_t>(columns.bytes[i]), ScriptTime(), wide});
+    pendingWait_ = 0;
+  }
   return *this;
 }
 
@@ -40,6 +53,7 @@ uint8_t ScriptedKeyboard::ReadKey() {
   if (keys_.empty()) throw OutOfKeys();
   ScriptedKey key = keys_.front();
   keys_.pop_front();
+  lastWide_ = key.wide;
   if (key.availableAt > clock_.ElapsedMilliseconds())
     clock_.Advance(key.availableAt - clock_.ElapsedMilliseconds());
   return key.code;

@@ -24,6 +24,10 @@ class ScriptedKeyboard : public Keyboard {
 
   // Each byte is one key.
   ScriptedKeyboard& Type(std::string_view keys);
+  // UTF-8 typed at a terminal: what code page 437 has is its byte; the rest
+  // is the stand-in with the character, as while any character is taken
+  // (the test says when it is).
+  ScriptedKeyboard& TypeUtf8(std::string_view text);
   ScriptedKeyboard& Key(uint8_t code);
   // An extended key: 0, then the scan code.
   ScriptedKeyboard& Extended(uint8_t scanCode);
@@ -33,6 +37,7 @@ class ScriptedKeyboard : public Keyboard {
   bool KeyPressed() override;
   uint8_t ReadKey() override;
   bool WaitForKey(int milliseconds) override;
+  WideChar TypedWide() const override { return lastWide_; }
 
   bool Empty() const { return keys_.empty(); }
   std::size_t Remaining() const { return keys_.size(); }
@@ -41,12 +46,14 @@ class ScriptedKeyboard : public Keyboard {
   struct ScriptedKey {
     uint8_t code;
     int64_t availableAt;  // fake clock milliseconds
+    WideChar wide{};
   };
   int64_t ScriptTime() const;
 
   FakeClock& clock_;
   std::deque<ScriptedKey> keys_;
   int64_t pendingWait_ = 0;
+  WideChar lastWide_;
 };
 
 }  // namespace tavik

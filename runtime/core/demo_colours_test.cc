@@ -3,9 +3,6 @@
 // contrast ratio of at least 4.5:1 on the common terminal palettes.
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "runtime/core/disk_steps.h"
 #include "runtime/core/menu_loader.h"
@@ -55,15 +52,7 @@ double Contrast(uint8_t attribute, const Palette& palette) {
 
 class DemoColoursTest : public RuntimeFixture {
  protected:
-  DemoColoursTest() {
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(TAVIK_TEST_SOURCE_DIR) + "/demo")) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      pc.WriteFile(entry.path().filename().string(), bytes.str());
-    }
-  }
+  DemoColoursTest() { WriteDemoFiles(); }
 
   // Reads a further menu file as the menus do when they show it.
   void Load(std::string_view name) {

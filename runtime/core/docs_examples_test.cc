@@ -1,13 +1,18 @@
 // Every example line of the menu-file guide (docs/menu-files.md), of the
 // manual page tavik-menu(5) and of the demo's TOUR.HLP, read out of them and loaded on the
 // simulated PC, does what the guide says: the docs and the programs cannot drift apart without this
-// test failing.
+// test failing. So do the guide's table of the keys that also choose items and its common
+// mistakes, which the checker of menu files must tell (and their corrections not).
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
+#include "platform/key_decoder.h"
+#include "runtime/core/menu_check.h"
 #include "runtime/core/menu_loop.h"
 #include "runtime/core/runtime_fixture.h"
 #include "runtime/core/startup.h"
@@ -274,6 +279,12 @@ TEST_P(DocsExamplesTest, DoesWhatTheGuideSays) {
   }
   Start(line);
   check->second(*this);
+  // With the files it names in place, the example checks clean (notes at most).
+  MenuChecker checker(platform);
+  std::string menu = pc.FileExists("OUTPUT.I-O") ? "OUTPUT.I-O" : "MENU.MNU";
+  ASSERT_TRUE(checker.CheckFile(menu, MenuMode::kMenu));
+  for (const Finding& finding : checker.Findings())
+    EXPECT_TRUE(finding.note) << FindingLine(finding.file, finding);
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, DocsExamplesTest, ::testing::ValuesIn(AllExampleLines()));
@@ -289,6 +300,95 @@ TEST(DocsExamples, TheDocsShowEveryExampleThisTestKnows) {
   for (const auto& [line, check] : Examples())
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
         << line << " is no longer in the docs";
+}
+
+// The rows of the guide's table headed `header`: its cells, with the
+// backticks of the first and last cell's code taken off.
+std::vector<std::vector<std::string>> TableRows(const std::string& header) {
+  std::ifstream guide(GuidePath());
+  std::vector<std::vector<std::string>> rows;
+  bool inTable = false;
+  for (std::string row; std::getline(guide, row);) {
+    if (row.rfind(header, 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (row.rfind("|", 0) != 0) inTable = false;
+    if (!inTable || row.rfind("|--", 0) == 0 || row.rfind("|-", 0) == 0) continue;
+    std::vector<std::string> cells;
+    for (std::size_t at = 1; at < row.size();) {
+      std::size_t end = row.find(" |", at + 1);
+      if (end == std::string::npos) break;
+      std::string cell = row.substr(at + 1, end - at - 1);
+      if (cell.size() >= 2 && cell.front() == '`' && cell.back() == '`')
+        cell = cell.substr(1, cell.size() - 2);
+      cells.push_back(cell);
+      at = end + 2;
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST(DocsExamples, TheKeysThatAlsoChooseItemsAreTheDecodersAndTheMenus) {
+  std::map<std::string, std::string> documented;
+  for (const std::vector<std::string>& row : TableRows("| Key | Also chosen by |")) {
+    ASSERT_EQ(row.size(), 2u);
+    // The keys named before any remark in parentheses.
+    documented[row[0]] = row[1].substr(0, row[1].find(" ("));
+  }
+  std::map<std::string, std::string> chosen;
+  for (const ExtendedKeyName& key : ExtendedKeyNames()) {
+    if (!CountsAsCharacter(key.scanCode) || !IsLetterOrDigit(key.scanCode)) continue;
+    if (key.scanCode >= 'a') continue;  // an item's key is upper-cased
+    std::string& names = chosen[std::string(1, static_cast<char>(key.scanCode))];
+    names += (names.empty() ? "" : ", ") + key.name;
+  }
+  EXPECT_EQ(documented, chosen);
+}
+
+class DocsMistakesTest : public RuntimeFixture {
+ protected:
+  std::vector<Finding> Check(const std::string& line) {
+    pc.WriteFile("HELPME.HLP", "help\r\n");
+    pc.WriteFile("MENU.MNU", MenuFile(line + "\r\n"));
+    MenuChecker checker(platform);
+    EXPECT_TRUE(checker.CheckFile("MENU.MNU", MenuMode::kMenu));
+    return checker.Findings();
+  }
+};
+
+TEST_F(DocsMistakesTest, TheCheckerTellsEachMistakeAndNotItsCorrection) {
+  auto rows = TableRows("| Mistake | What happens | Write instead |");
+  EXPECT_GE(rows.size(), 8u) << "the table of common mistakes was not found";
+  for (const std::vector<std::string>& row : rows) {
+    ASSERT_EQ(row.size(), 3u);
+    std::vector<Finding> told = Check(row[0]);
+    EXPECT_TRUE(
+        std::any_of(told.begin(), told.end(), [](const Finding& f) { return f.line == 25; }))
+        << row[0] << " is not told";
+    for (const Finding& finding : Check(row[2]))
+      EXPECT_TRUE(finding.note) << row[2] << ": " << finding.message;
+  }
+}
+
+// The map of the tree names only files and folders that exist.
+TEST(DocsExamples, TheArchitecturePageNamesRealFiles) {
+  std::string source = TAVIK_TEST_SOURCE_DIR;
+  std::ifstream page(source + "/docs/architecture.md");
+  std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  int named = 0;
+  for (std::size_t at = text.find('`'); at != std::string::npos; at = text.find('`', at + 1)) {
+    std::size_t end = text.find('`', at + 1);
+    if (end == std::string::npos) break;
+    std::string path = text.substr(at + 1, end - at - 1);
+    at = end;
+    if (path.find('/') == std::string::npos || path.find_first_of("<> ") != std::string::npos)
+      continue;
+    ++named;
+    EXPECT_TRUE(std::filesystem::exists(source + "/" + path)) << path;
+  }
+  EXPECT_GE(named, 30) << "the page's paths were not found";
 }
 
 }  // namespace

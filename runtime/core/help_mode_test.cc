@@ -4,6 +4,7 @@
 // inside the pop-up.
 #include <gtest/gtest.h>
 
+#include "platform/testing/screen_dump.h"
 #include "platform/testing/simulated_pc.h"
 #include "runtime/core/runtime_fixture.h"
 #include "runtime/core/startup.h"
@@ -152,6 +153,43 @@ TEST_F(HelpModeTest, TheWordUnderTheProgramsCursorOpensItsHelpScreen) {
   EXPECT_TRUE(pc.keyboard.Empty());
   EXPECT_NE(pc.ReadFile("TAVIK.LOG").find("READ: PRINTING.HLP"), std::string::npos);
   EXPECT_EQ(ScreenDump(pc.memory), before);
+}
+
+// A word in any script under the program's cursor opens the help screen of
+// the keyword written so in a UTF-8 HELP.MNU; the program's screen, with its
+// characters, comes back whole.
+TEST_F(HelpModeTest, TheWordUnderTheCursorMayBeInAnyScript) {
+  pc.WriteFile("HELP.MNU", MenuFile("\u041f\u043e\u043c\u043e\u0449\u044c\r\n"
+                                    "=\u043f\u0435\u0447\u0430\u0442\u044c\r\n"
+                                    "=\u5370\u5237\r\nUSER-LOG\r\n",
+                                    23));
+  pc.WriteFile("\u043f\u0435\u0447\u0430\u0442\u044c.HLP",
+               "\u043a\u0430\u043a \u043f\u0435\u0447\u0430\u0442\u0430\u0442\u044c\r\n");
+  pc.WriteFile("\u5370\u5237.HLP", "\u5370\u5237\u306e\u4ed5\u65b9\r\n");
+  ASSERT_TRUE(Install());
+  struct Case {
+    int cursorColumn;
+    std::string logged;  // the log keeps code page 437: stand-ins for the name
+  } cases[] = {
+      {32, "READ: ??????.HLP"},  // in "печать"
+      {41, "READ: ??.HLP"},      // on the second half of the wide 刷
+  };
+  for (const Case& c : cases) {
+    ShowProgram(c.cursorColumn);
+    ColumnText words = ColumnsOfUtf8("\u043f\u0435\u0447\u0430\u0442\u044c, \u5370\u5237!", 79);
+    platform.screen.WriteDirect(3, 30, words.bytes, words.Wide(), 0x1E);
+    std::string before = ScreenDump(pc.memory);
+    std::string shownBefore = ShownRow(pc.memory, 3);
+    pc.WriteFile("TAVIK.LOG", "");
+    uint32_t bells = pc.memory.bellCount;
+    pc.keyboard.Key(27);
+    ASSERT_TRUE(PressHotkey());
+    std::string log = pc.ReadFile("TAVIK.LOG");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(pc.memory.bellCount, bells) << "no help screen was found";
+    EXPECT_EQ(ScreenDump(pc.memory), before);
+    EXPECT_EQ(ShownRow(pc.memory, 3), shownBefore);
+  }
 }
 
 TEST_F(HelpModeTest, APasswordIsAskedBeforeThePopupShowsAnything) {

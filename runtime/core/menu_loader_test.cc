@@ -51,6 +51,27 @@ TEST_F(MenuLoaderTest, EachKindOfLineStoresItsKeyAndText) {
   }
 }
 
+// In a UTF-8 menu file a name or a keyword in another script is kept as
+// written (a-z upper-cased), so that it finds its file and the word on the
+// screen; one the code page holds, and every other kind of line, is as in
+// code page 437. A name never ends inside a character.
+TEST_F(MenuLoaderTest, NamesInAnyScriptAreKeptAsWritten) {
+  const LineCase cases[] = {
+      {"a=\u0142\u00f3d\u017a.hlp", 'A', "\u0142\u00f3D\u017a.HLP"},
+      {"=\u043f\u0435\u0447\u0430\u0442\u044c", 0, "^\u043f\u0435\u0447\u0430\u0442\u044c"},
+      {"=\u5370\u5237\u3067\u3059\u306d", 0, "^\u5370\u5237\u3067\u3059"},  // 8 columns
+      {"b=men\u00fc.hlp", 'B', "MEN\x81.HLP"},
+      {"c=" + std::string(20, 'x') + "\u0436\u0436\u0436\u0436\u0436\u0436", 'C',
+       std::string(20, 'X') + "\u0436\u0436\u0436\u0436\u0436"},
+      {"#\u0436secret", 0, "#?SECRET"},
+  };
+  for (const LineCase& c : cases) {
+    Load("\u20ac\r\n" + c.line + "\r\n");
+    EXPECT_EQ(state.items[1].key, c.key) << c.line;
+    EXPECT_EQ(state.items[1].text.Str(), c.text) << c.line;
+  }
+}
+
 TEST_F(MenuLoaderTest, CommandItemsAlsoKeepTheirTextAsWritten) {
   Load("L>ls -l ~/Docs\r\nm>Mixed Case ?\r\n");
   EXPECT_EQ(state.items[0].text.Str(), ">LS -L ~/DOCS");

@@ -27,6 +27,21 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 
 bool IsWordCharacter(uint8_t c) { return IsLetterOrDigit(UpperCase(c)); }
 
+// A letter of a script the code page lacks, as the cell under the cursor
+// holds it: a word of any script is looked up too. Punctuation, symbols and
+// emoji are no letters.
+bool IsWordCell(const WideChar& wide) {
+  using Kind = WideChar::Kind;
+  if (wide.kind == Kind::kSecondHalf) return true;
+  if (wide.kind != Kind::kNarrow && wide.kind != Kind::kWide) return false;
+  char32_t first = FirstCodePoint(wide.Utf8());
+  if (first < 0x80) return IsLetterOrDigit(static_cast<uint8_t>(first));  // with marks
+  bool symbol = (first >= 0x2000 && first <= 0x2BFF) || (first >= 0x3000 && first <= 0x303F) ||
+                (first >= 0xFF00 && first <= 0xFF0F) || first >= 0x1F000 || first == 0x00D7 ||
+                first == 0x00F7 || (first >= 0x00A0 && first <= 0x00BF);
+  return !symbol;
+}
+
 // Draws the menu screen from the open file and reads its items.
 void DrawMenu(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
@@ -35,7 +50,8 @@ void DrawMenu(RuntimeState& state, Platform& platform) {
   TextReader& reader = state.textFile.reader;
   for (int n = 1; n <= TextAreaHeight(state) && !reader.AtEnd(); ++n) {
     if (n > 1) screen.WriteLine();
-    screen.Write(reader.ReadLine(kMaxLineLength));
+    std::string_view line = reader.ReadLineView(kMaxLineLength);
+    screen.Write(line, reader.LineWide());
   }
   LoadMenuItems(state, platform, reader);
 }
@@ -125,8 +141,7 @@ bool ChooseItem(RuntimeState& state, Platform& platform) {
   state.selectedCommand = chosen->command;
   int level = LevelSuffix(state.selectedText);
   if (level != kNoLevel) {
-    std::size_t length = state.selectedText.Length() - 4;
-    while (length > 0 && state.selectedText.At(length - 1) == ' ') --length;
+    std::size_t length = WithoutLevel(state.selectedText).size();
     state.selectedText.Truncate(length);
     state.selectedCommand.Truncate(length);
     if (state.userLevel < level) {  // not offered to this user
@@ -232,7 +247,7 @@ Step StartMenu(RuntimeState& state, Platform& platform) {
 void RunMenus(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
   state.savedCursor = screen.SaveCursor();
-  screen.SaveRectangle(1, 1, 80, 25, state.screenSave);
+  screen.SaveRectangle(1, 1, 80, 25, state.screenSave, state.screenSaveWide);
   while (state.hasPassword && !AskPassword(state, platform)) {
   }
   screen.HideCursor();
@@ -263,35 +278,50 @@ void RunMenus(RuntimeState& state, Platform& platform) {
   UseMenuWindow(state, platform);
   ChangeToDirectoryOrEnd(platform, state.callerDirectory, "RunMenus");
   state.keyCode = 0;
-  screen.RestoreRectangle(1, 1, 80, 25, state.screenSave);
+  screen.RestoreRectangle(1, 1, 80, 25, state.screenSave, state.screenSaveWide);
   screen.RestoreCursor(state.savedCursor);
 }
 
 void ShowContextHelp(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
+  auto wordAtCursor = [&] {
+    const WideChar& wide = screen.WideAt(screen.WindowTop() + screen.WhereY() - 1,
+                                         screen.WindowLeft() + screen.WhereX() - 1);
+    return wide.Empty() ? IsWordCharacter(screen.CharacterAtCursor()) : IsWordCell(wide);
+  };
   int row = screen.WhereY();
   int p = screen.WhereX();
   for (int c = p; c >= 0; --c) {
     screen.GotoXY(c, row);
     p = c;
-    if (IsWordCharacter(screen.CharacterAtCursor())) break;
+    if (wordAtCursor()) break;
   }
   for (int c = p; c >= 0; --c) {
     screen.GotoXY(c, row);
     p = c;
-    if (!IsWordCharacter(screen.CharacterAtCursor())) break;
+    if (!wordAtCursor()) break;
   }
+  // The word as its characters are written (UTF-8 where the screen holds
+  // characters the code page lacks), at most 8 columns, a-z upper-cased.
   std::string word;
-  bool lastWasWordCharacter = true;
-  for (int column = p + 1; column < 80 && word.size() < 8 && lastWasWordCharacter; ++column) {
+  int columns = 0;
+  for (int column = p + 1; column < 80 && columns < 8; ++column) {
     screen.GotoXY(column, row);
-    uint8_t c = UpperCase(screen.CharacterAtCursor());
-    lastWasWordCharacter = IsWordCharacter(c);
-    if (lastWasWordCharacter) word += static_cast<char>(c);
+    if (!wordAtCursor()) break;
+    ++columns;
+    const WideChar& wide =
+        screen.WideAt(screen.WindowTop() + row - 1, screen.WindowLeft() + column - 1);
+    if (wide.Empty())
+      word += static_cast<char>(UpperCase(screen.CharacterAtCursor()));
+    else
+      word += tavik::UpperCaseText(wide.Utf8(), wide.length);
   }
   if (word.empty()) return;
   for (const MenuItem& item : state.items) {
-    if (item.text.View().substr(item.text.Empty() ? 0 : 1, 8) != word) continue;
+    // A keyword's 8 columns may take more bytes in UTF-8.
+    bool keywordLine = !item.text.Empty() && item.text.At(0) == '^';
+    std::string_view text = item.text.View();
+    if (text.substr(item.text.Empty() ? 0 : 1, keywordLine ? text.size() : 8) != word) continue;
     ShowMenuStatus(state, platform);
     state.selectedText = ItemText::Cut(word + ".HLP");
     UseTextArea(state, platform);

@@ -19,14 +19,10 @@ constexpr std::size_t kShortestCut = 12;
 
 bool IsPasswordLine(std::string_view text) { return !text.empty() && text[0] == '#'; }
 
-bool HasLevelSuffix(std::string_view text) {
-  return text.size() > 4 && text[text.size() - 4] == '(' && text.back() == ')';
-}
-
 // The password of a password line: without the "#", the level suffix and
 // the blanks at its end.
 std::string PasswordOf(std::string_view text) {
-  std::string password(HasLevelSuffix(text) ? text.substr(1, text.size() - 5) : text.substr(1));
+  std::string password(WithoutLevel(text).substr(1));
   while (!password.empty() && password.back() == ' ') password.pop_back();
   return password;
 }
@@ -55,7 +51,7 @@ bool AskPassword(RuntimeState& state, Platform& platform) {
     // never inherit the level of a line read before it. A sub-menu's password
     // opens the sub-menu only and leaves the level as it is.
     int level = atTop ? 0 : state.userLevel;
-    if (atTop && HasLevelSuffix(text)) level = LevelSuffix(text);
+    if (atTop && LevelSuffix(text) != kNoLevel) level = LevelSuffix(text);
     if (PasswordOf(text) == state.passwordKey.View()) {
       state.userLevel = level;
       matched = true;

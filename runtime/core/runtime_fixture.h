@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -52,6 +55,17 @@ class RuntimeFixture : public ::testing::Test {
       return ended.code;
     }
     return -1;
+  }
+
+  // The demo's files (demo/ of the source tree) written into drive C:.
+  void WriteDemoFiles() {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TAVIK_TEST_SOURCE_DIR) + "/demo")) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      pc.WriteFile(entry.path().filename().string(), bytes.str());
+    }
   }
 
   // Drops the keys the script still has.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/text_reader.h"
@@ -42,6 +43,38 @@ inline constexpr uint8_t kKeyDeleteLeft = 19;
 inline constexpr uint8_t kKeyFind = 6;
 inline constexpr uint8_t kKeyFindNext = 14;
 
+// What an extended key is at a menu and in a shown file, by its scan code:
+// an Alt function carried out (Alt-S, Alt-F1, Alt-X, Alt-D), one of the
+// internal codes above (Home, Alt-R, the arrows, the page keys), or else the
+// character of the same code, so that F7 chooses the item of the key A.
+inline constexpr bool IsAltFunction(uint8_t scanCode) {
+  return scanCode == scan::kAltS || scanCode == scan::kAltF1 || scanCode == scan::kAltX ||
+         scanCode == scan::kAltD;
+}
+inline constexpr std::optional<uint8_t> InternalKeyOf(uint8_t scanCode) {
+  switch (scanCode) {
+    case scan::kHome:
+      return kKeyTopMenu;
+    case scan::kAltR:
+      return kKeyReadFile;
+    case scan::kUp:
+      return kKeyLineUp;
+    case scan::kDown:
+      return kKeyLineDown;
+    case scan::kPageUp:
+      return kKeyPageUp;
+    case scan::kPageDown:
+      return kKeyPageDown;
+    case scan::kLeft:
+      return kKeyDeleteLeft;
+    default:
+      return std::nullopt;
+  }
+}
+inline constexpr bool CountsAsCharacter(uint8_t scanCode) {
+  return !IsAltFunction(scanCode) && !InternalKeyOf(scanCode);
+}
+
 inline constexpr const char* kProductName = "TAVIK";
 
 using ItemText = Text<kMaxItemText>;
@@ -73,6 +106,9 @@ struct RuntimeState {
   // the interrupted program went on, and the report is written again when
   // the program ends.
   std::string popupFault;
+  // What a user who has no top menu file yet can do, told after the refusal
+  // (where the program looked, the examples, the editor); empty for none.
+  std::string missingMenuAdvice;
 
   // Modes and menus.
   bool menuMode = false;
@@ -117,6 +153,7 @@ struct RuntimeState {
 
   // The screen as it was when the activation began.
   std::array<uint8_t, 4000> screenSave{};
+  std::array<WideChar, 2000> screenSaveWide{};  // what its cells hold beside their bytes
   CursorState savedCursor;
   // What the last prompt wrote past the window's last column (a prompt longer
   // than the window is written whole): its first screen cell, 0-based (-1:
@@ -139,8 +176,25 @@ struct RuntimeState {
   int64_t viewedFileSize = 0;
   // Found when the file was first opened; paging back opens it again.
   std::optional<TextEncoding> viewedEncoding;
+  // The text holds no Ctrl-Z before this offset, as far as it was read.
+  int64_t viewedClearOfCtrlZ = 0;
+  // After End the numbers of the lines shown are not known (the last page
+  // was found by reading back from the end): topLine and lastLine then count
+  // from an arbitrary start, and lines are found by where they start, as
+  // recentStarts remembers it for the lines read last.
+  bool linesFromEnd = false;
+  struct LineStart {
+    int line = 0;
+    int64_t offset = -1;
+  };
+  std::array<LineStart, 32> recentStarts{};
+  // The word as typed and upper-cased, in columns, and beside each column the
+  // character it stands for where the code page lacks it (none: no column
+  // needs one).
   Text<20> searchWord;
   Text<20> searchKey;
+  std::array<WideChar, 20> searchWide{};
+  bool searchHasWide = false;
 
   // Passwords and access level.
   // The answer, cut to 12 characters or to the longest password of the file.

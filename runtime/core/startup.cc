@@ -79,7 +79,7 @@ void ShowFaultInPopup(RuntimeState& state, Platform& platform) {
   ShowPrompt(state, platform, state.popupFault);
   platform.keyboard.ReadKey();
   platform.screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
-  platform.screen.RestoreRectangle(1, 1, 80, 25, state.screenSave);
+  platform.screen.RestoreRectangle(1, 1, 80, 25, state.screenSave, state.screenSaveWide);
   platform.screen.RestoreCursor(state.savedCursor);
 }
 
@@ -129,12 +129,18 @@ std::string SyntaxText() {
   return "SYNTAX:  \"" + name + " H\" = Help system\r\n         \"" + name + " M\" = Menu system";
 }
 
-void FatalMessage(Platform& platform, std::string_view text) {
+void FatalMessage(Platform& platform, std::string_view text, const std::string& advice) {
   TextScreen& screen = platform.screen;
   screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
   screen.ClearWindow();
   screen.WriteLine(text.substr(0, kMaxLineLength));
+  if (!advice.empty()) platform.process.ExitWithLine(1, advice);
   platform.process.Exit(1);
+}
+
+uint8_t ModeLetter(std::string_view firstWord) {
+  uint8_t letter = firstWord.empty() ? 0 : UpperCase(static_cast<uint8_t>(firstWord[0]));
+  return letter == 'H' || letter == 'M' ? letter : 0;
 }
 
 void InitMenuSystem(RuntimeState& state, Platform& platform) {
@@ -156,7 +162,7 @@ void InitMenuSystem(RuntimeState& state, Platform& platform) {
   state.menuDepth = 0;
 
   if (!OpenTextFile(state, platform, state.currentMenu))
-    FatalMessage(platform, state.currentMenu.Str() + " not present");
+    FatalMessage(platform, state.currentMenu.Str() + " not present", state.missingMenuAdvice);
   for (int line = 0; line < 24 && !state.textFile.reader.AtEnd(); ++line)
     state.textFile.reader.SkipLine();
   LoadMenuItems(state, platform, state.textFile.reader);
@@ -181,8 +187,8 @@ void StartTavik(RuntimeState& state, Platform& platform, std::string_view firstW
   if (state.resident != nullptr && state.machine != nullptr)
     InitResidentManager(*state.resident, *state.machine, platform.process);
   state.menuMode = false;
-  uint8_t letter = firstWord.empty() ? 0 : UpperCase(static_cast<uint8_t>(firstWord[0]));
-  if (letter != 'H' && letter != 'M') FatalMessage(platform, SyntaxText());
+  uint8_t letter = ModeLetter(firstWord);
+  if (letter == 0) FatalMessage(platform, SyntaxText());
   state.menuMode = letter == 'M';
   state.currentMenu = state.menuMode ? "MENU.MNU" : "HELP.MNU";
   state.topMenu = state.currentMenu;

@@ -22,8 +22,14 @@ void PopUpHelp(RuntimeState& state, Platform& platform);
 void InitMenuSystem(RuntimeState& state, Platform& platform);
 
 // Clears the screen, writes the text (cut to 79 characters) and a line end,
-// and ends the program with exit code 1.
-[[noreturn]] void FatalMessage(Platform& platform, std::string_view text);
+// and ends the program with exit code 1. `advice`, when there is one, is
+// written after it as lines of their own once the terminal is restored.
+[[noreturn]] void FatalMessage(Platform& platform, std::string_view text,
+                               const std::string& advice = {});
+
+// The mode letter of the command line's first word, upper-cased: H or M;
+// 0 for a missing or unknown letter.
+uint8_t ModeLetter(std::string_view firstWord);
 
 // The two-line text shown for a missing or unknown mode letter.
 std::string SyntaxText();

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/dos_error.h"
+#include "runtime/core/backward_lines.h"
 #include "runtime/core/disk_steps.h"
 #include "runtime/core/prompt_line.h"
 #include "runtime/core/runtime_text.h"
@@ -57,11 +59,26 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// Every line is read through here, so that the index learns where it starts.
+// A name as the log and the prompt line show it, in code page 437: a name
+// kept in UTF-8 (a help screen named in another script) with its stand-ins.
+std::string PcName(std::string_view name) {
+  return DetectEncoding(name) == TextEncoding::kCp437 ? std::string(name) : Cp437FromUtf8(name);
+}
+
+// Every line is read through here, so that the index learns where it starts
+// (while the numbers of the lines are known), and so do the recent starts.
 std::string_view NextLine(RuntimeState& state, std::size_t cut = kMaxLineLength) {
   TextReader& reader = state.textFile.reader;
-  state.lineIndex.Note(reader.NextLine(), reader.Offset());
+  if (!state.linesFromEnd) state.lineIndex.Note(reader.NextLine(), reader.Offset());
+  auto& recent =
+      state.recentStarts[static_cast<std::size_t>(reader.NextLine()) % state.recentStarts.size()];
+  recent = {reader.NextLine(), reader.Offset()};
   return reader.ReadLineView(cut);
+}
+// The next line written at the cursor, with the characters beside its bytes.
+void WriteNextLine(RuntimeState& state, Platform& platform) {
+  std::string_view line = NextLine(state);
+  platform.screen.Write(line, state.textFile.reader.LineWide());
 }
 bool MoreLines(RuntimeState& state) {
   return state.textFile.open && !state.textFile.reader.AtEnd();
@@ -78,7 +95,10 @@ void CheckFileSize(RuntimeState& state, Platform& platform) {
       platform.files.Seek(handle, start, SeekFrom::kStart, back) != dos::kOk) {
     size = 0;
   }
-  if (size < state.viewedFileSize) state.lineIndex.Clear();
+  if (size < state.viewedFileSize) {
+    state.lineIndex.Clear();
+    state.viewedClearOfCtrlZ = 0;
+  }
   state.viewedFileSize = size;
 }
 
@@ -113,11 +133,95 @@ void GoToLine(RuntimeState& state, int line) {
   while (reader.NextLine() < line && MoreLines(state)) NextLine(state, 0);
 }
 
+// The number the top line of the last page gets after End: far from line 1,
+// so that no test of the numbers takes it for the first page.
+constexpr int kLastPageTop = 1 << 30;
+
+int64_t TextStart(const RuntimeState& state) {
+  return state.textFile.reader.Encoding() == TextEncoding::kUtf8WithBom
+             ? static_cast<int64_t>(kUtf8Bom.size())
+             : 0;
+}
+
+BackwardLines ReadBackwards(RuntimeState& state, Platform& platform) {
+  return BackwardLines(platform.files, platform.process, state.textFile.handle, TextStart(state));
+}
+
+// The page whose row 1 shows the line that starts at `offset`, numbered `top`.
+void ShowPageFrom(RuntimeState& state, Platform& platform, int64_t offset, int top) {
+  const int height = PageRows(state);
+  TextScreen& screen = platform.screen;
+  TextReader& reader = state.textFile.reader;
+  if (!reader.SeekToLine(offset, top)) {
+    // The file has changed under the viewer: its first page again.
+    state.linesFromEnd = false;
+    reader.SeekToLine(0, 1);
+    top = 1;
+  }
+  screen.ClearWindow();
+  state.topLine = top;
+  state.lastLine = top - 1;
+  for (int row = 1; row <= height && MoreLines(state); ++row) {
+    if (row > 1) screen.WriteLine();
+    screen.Write(NextLine(state));
+    ++state.lastLine;
+  }
+  screen.GotoXY(WindowWidth(state), height);
+}
+
+// Where line `line` starts, after End: found back from the top line shown.
+// Nullopt when it lies at or before line 1: the numbers are then made the
+// file's own, and the lines are found by them again.
+std::optional<int64_t> StartFromEnd(RuntimeState& state, Platform& platform, int line) {
+  const auto& top =
+      state.recentStarts[static_cast<std::size_t>(state.topLine) % state.recentStarts.size()];
+  int64_t at = top.line == state.topLine ? top.offset : TextStart(state);
+  BackwardLines back = ReadBackwards(state, platform);
+  int number = state.topLine;
+  while (number > line && at > TextStart(state)) {
+    at = back.StartBefore(at);
+    --number;
+  }
+  if (at > TextStart(state)) return at;
+  int shift = number - 1;
+  state.topLine -= shift;
+  state.lastLine -= shift;
+  state.linesFromEnd = false;
+  return std::nullopt;
+}
+
+// End: the last page, found by reading back from the end of the text; the
+// whole file on one page is its first page.
+void ShowLastPage(RuntimeState& state, Platform& platform) {
+  Rewind(state, platform);
+  BackwardLines back = ReadBackwards(state, platform);
+  int64_t end = back.TextEnd(state.viewedClearOfCtrlZ, state.viewedFileSize);
+  state.viewedClearOfCtrlZ = end;
+  int64_t top = end;
+  for (int rows = 0; rows < PageRows(state) && top > TextStart(state); ++rows)
+    top = back.StartBefore(top);
+  state.linesFromEnd = top > TextStart(state);
+  if (!state.linesFromEnd) {
+    ShowPageFrom(state, platform, 0, 1);
+    return;
+  }
+  state.recentStarts.fill({});
+  ShowPageFrom(state, platform, top, kLastPageTop);
+}
+
 // The page whose row 1 shows line `top` (rows for lines before line 1, or
 // past the end of the file, stay blank).
 void ShowPage(RuntimeState& state, Platform& platform, int top) {
   const int height = PageRows(state);
   TextScreen& screen = platform.screen;
+  if (state.linesFromEnd) {
+    int before = state.topLine;
+    if (std::optional<int64_t> start = StartFromEnd(state, platform, top)) {
+      ShowPageFrom(state, platform, *start, top);
+      return;
+    }
+    top -= before - state.topLine;
+  }
   Rewind(state, platform);
   GoToLine(state, top < 1 ? 1 : top);
   screen.ClearWindow();
@@ -127,7 +231,7 @@ void ShowPage(RuntimeState& state, Platform& platform, int top) {
     if (row > 1) screen.WriteLine();
     int line = top + row - 1;
     if (line < 1 || !MoreLines(state)) continue;
-    screen.Write(NextLine(state));
+    WriteNextLine(state, platform);
     state.lastLine = line;
   }
   screen.GotoXY(WindowWidth(state), height);
@@ -144,11 +248,11 @@ void LineDown(RuntimeState& state, Platform& platform) {
     // The file has grown under a short last page: the line goes on the first
     // blank row, under the last one shown.
     screen.GotoXY(1, state.lastLine - state.topLine + 2);
-    screen.Write(NextLine(state));
+    WriteNextLine(state, platform);
     screen.GotoXY(WindowWidth(state), PageRows(state));
   } else {
     screen.WriteLine();
-    screen.Write(NextLine(state));
+    WriteNextLine(state, platform);
     ++state.topLine;
   }
   ++state.lastLine;
@@ -157,13 +261,19 @@ void LineDown(RuntimeState& state, Platform& platform) {
 // Up shows the line before the top one; only a full page loses its last row.
 void LineUp(RuntimeState& state, Platform& platform) {
   TextScreen& screen = platform.screen;
+  if (state.linesFromEnd) {
+    if (std::optional<int64_t> start = StartFromEnd(state, platform, state.topLine - 1)) {
+      ShowPageFrom(state, platform, *start, state.topLine - 1);
+      return;
+    }
+  }
   bool fullPage = !PageIsShort(state);
   screen.GotoXY(1, 1);
   screen.InsertRow();
   --state.topLine;
   Rewind(state, platform);
   GoToLine(state, state.topLine);
-  screen.Write(NextLine(state));
+  WriteNextLine(state, platform);
   if (fullPage) --state.lastLine;
   GoToLine(state, state.lastLine + 1);
   screen.GotoXY(WindowWidth(state), PageRows(state));
@@ -172,6 +282,13 @@ void LineUp(RuntimeState& state, Platform& platform) {
 // PgUp shows the page that ends just above the top line shown.
 void PageUp(RuntimeState& state, Platform& platform) {
   int top = state.topLine - PageRows(state);
+  if (state.linesFromEnd) {
+    if (std::optional<int64_t> start = StartFromEnd(state, platform, top)) {
+      ShowPageFrom(state, platform, *start, top);
+      return;
+    }
+    top = state.topLine - PageRows(state);
+  }
   ShowPage(state, platform, top < 1 ? 1 : top);
 }
 
@@ -182,7 +299,7 @@ void PageDown(RuntimeState& state, Platform& platform) {
   state.topLine = from + 1;
   while (MoreLines(state) && state.lastLine < from + PageRows(state)) {
     if (state.lastLine > from) screen.WriteLine();
-    screen.Write(NextLine(state));
+    WriteNextLine(state, platform);
     ++state.lastLine;
   }
 }
@@ -190,14 +307,17 @@ void PageDown(RuntimeState& state, Platform& platform) {
 // Opens and shows the first page; false when the file cannot be opened.
 // Another file than the one shown starts with an empty index.
 bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
-  if (state.userLog) LogUsage(state, platform, "READ: " + state.selectedText.Str());
+  if (state.userLog) LogUsage(state, platform, "READ: " + PcName(state.selectedText));
+  state.linesFromEnd = false;
   if (!sameFile) {
     state.lineIndex.Clear();
     state.viewedFileSize = 0;
     state.viewedEncoding.reset();
   }
+  bool known = state.viewedEncoding.has_value();
   if (!OpenTextFile(state, platform, state.selectedText, state.viewedEncoding)) return false;
   state.viewedEncoding = state.textFile.reader.Encoding();
+  if (!known) state.viewedClearOfCtrlZ = state.textFile.reader.ClearOfCtrlZTo();
   CheckFileSize(state, platform);
   FitPages(state, platform);
   std::string status = state.contextView ? " ESC = EXIT            " : " ESC = RETURN TO MENU  ";
@@ -207,7 +327,7 @@ bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
   int n = 1;
   while (MoreLines(state) && n < PageRows(state) + 1) {
     if (n > 1) platform.screen.WriteLine();
-    platform.screen.Write(NextLine(state));
+    WriteNextLine(state, platform);
     ++n;
   }
   state.topLine = 1;
@@ -224,13 +344,17 @@ bool ShowFirstPage(RuntimeState& state, Platform& platform, bool sameFile) {
 // wrote past the window's right edge, which the scrolling leaves where it is.
 class SearchTrail {
  public:
-  void Add(std::string_view line, int width) {
+  void Add(std::string_view line, std::span<const WideChar> wide, int width) {
     Slot& slot = slots_[static_cast<std::size_t>(count_ % kScreenRows)];
     slot.length = line.size();
     std::copy(line.begin(), line.end(), slot.bytes.begin());
+    slot.hasWide = !wide.empty();
+    std::copy(wide.begin(), wide.end(), slot.wide.begin());
     if (static_cast<int>(line.size()) > width) {
       std::string_view past = line.substr(static_cast<std::size_t>(width));
       std::copy(past.begin(), past.end(), overflow_.begin());
+      std::fill(overflowWide_.begin(), overflowWide_.end(), WideChar{});
+      if (!wide.empty()) std::copy(wide.begin() + width, wide.end(), overflowWide_.begin());
       overflowLength_ = std::max(overflowLength_, past.size());
     }
     ++count_;
@@ -246,14 +370,15 @@ class SearchTrail {
     ShowPrompt(state, platform, " Looking for \"" + state.searchKey.Str() + "\"...");
     if (overflowLength_ > 0) {
       screen.WriteDirect(PageBottom(state), state.windowRight + 1,
-                         std::string_view(overflow_.data(), overflowLength_), attribute);
+                         std::string_view(overflow_.data(), overflowLength_),
+                         std::span(overflowWide_.data(), overflowLength_), attribute);
     }
     const int height = PageRows(state);
     if (count_ < height) {
       for (int i = 0; i < count_; ++i) {
         screen.GotoXY(1, 1);
         screen.DeleteRow();
-        screen.WriteDirect(PageBottom(state), state.windowLeft, Line(i), attribute);
+        screen.WriteDirect(PageBottom(state), state.windowLeft, Line(i), Wide(i), attribute);
       }
     } else {
       // Every row has scrolled away: each shows a line read since, on the
@@ -262,32 +387,44 @@ class SearchTrail {
       screen.ClearWindow();
       const auto width = static_cast<std::size_t>(WindowWidth(state));
       for (int row = 1; row <= height; ++row) {
-        screen.WriteDirect(PageTop(state) + row - 1, state.windowLeft,
-                           Line(count_ - height + row - 1).substr(0, width), attribute);
+        int i = count_ - height + row - 1;
+        std::string_view line = Line(i).substr(0, width);
+        screen.WriteDirect(PageTop(state) + row - 1, state.windowLeft, line,
+                           Wide(i).subspan(0, Wide(i).empty() ? 0 : line.size()), attribute);
       }
     }
     lastDrawn_ = Line(count_ - 1);
+    lastDrawnWide_ = Wide(count_ - 1);
     count_ = 0;
     overflowLength_ = 0;
   }
   // The line drawn last on the bottom row.
   std::string_view LastDrawn() const { return lastDrawn_; }
+  std::span<const WideChar> LastDrawnWide() const { return lastDrawnWide_; }
 
  private:
   struct Slot {
     std::array<char, kMaxLineLength> bytes{};
     std::size_t length = 0;
+    std::array<WideChar, kMaxLineLength> wide{};
+    bool hasWide = false;
   };
   std::string_view Line(int i) const {
     const Slot& slot = slots_[static_cast<std::size_t>(i % kScreenRows)];
     return std::string_view(slot.bytes.data(), slot.length);
   }
+  std::span<const WideChar> Wide(int i) const {
+    const Slot& slot = slots_[static_cast<std::size_t>(i % kScreenRows)];
+    return slot.hasWide ? std::span(slot.wide.data(), slot.length) : std::span<const WideChar>();
+  }
 
   std::array<Slot, kScreenRows> slots_{};
   int count_ = 0;  // lines read since the last drawing
   std::array<char, kMaxLineLength> overflow_{};
+  std::array<WideChar, kMaxLineLength> overflowWide_{};
   std::size_t overflowLength_ = 0;
   std::string_view lastDrawn_;
+  std::span<const WideChar> lastDrawnWide_;
 };
 
 // Where the upper-cased key first lies in the line, ignoring case; npos when
@@ -304,6 +441,24 @@ std::size_t FindCaseBlind(std::string_view line, std::string_view key) {
     if (j == key.size()) return i;
   }
   return std::string_view::npos;
+}
+
+std::span<const WideChar> SearchWide(const RuntimeState& state) {
+  if (!state.searchHasWide) return {};
+  return std::span(state.searchWide.data(), state.searchWord.Length());
+}
+
+// The typed word laid out in columns as a file's text is, so that a wide
+// character or a combining mark typed matches the same in a line.
+void TakeSearchWord(RuntimeState& state, std::string_view typed, std::span<const WideChar> wide) {
+  std::string utf8;
+  AppendUtf8OfColumns(typed, wide, utf8);
+  ColumnText columns = ColumnsOfUtf8(utf8, state.searchWord.kCapacity);
+  state.searchWord = Text<20>::Cut(columns.bytes);
+  state.searchKey = Text<20>::Cut(UpperCaseText(state.searchWord));
+  state.searchHasWide = !columns.wide.empty();
+  state.searchWide.fill(WideChar{});
+  std::copy(columns.wide.begin(), columns.wide.end(), state.searchWide.begin());
 }
 
 // Lines read between two looks for a key; a key typed meanwhile waits this long.
@@ -327,10 +482,12 @@ void SearchOn(RuntimeState& state, Platform& platform) {
     }
     if (!MoreLines(state)) break;
     std::string_view line = NextLine(state);
-    trail.Add(line, WindowWidth(state));
+    std::span<const WideChar> wide = state.textFile.reader.LineWide();
+    trail.Add(line, wide, WindowWidth(state));
     ++state.lastLine;
     ++state.topLine;
-    found = FindCaseBlind(line, key);
+    found = state.searchHasWide || !wide.empty() ? FindColumns(line, wide, key, SearchWide(state))
+                                                 : FindCaseBlind(line, key);
     if (found != std::string_view::npos) break;
   }
   trail.Draw(state, platform);
@@ -339,9 +496,11 @@ void SearchOn(RuntimeState& state, Platform& platform) {
   // written: in a narrow window it may lie on or past the right edge, where
   // writing at the cursor would wrap and scroll the text area.
   UseReverseColours(state, platform);
+  std::size_t length = state.searchWord.Length();
+  std::span<const WideChar> wide = trail.LastDrawnWide();
   screen.WriteDirect(PageBottom(state), state.windowLeft + static_cast<int>(found),
-                     trail.LastDrawn().substr(found, state.searchWord.Length()),
-                     screen.Attribute());
+                     trail.LastDrawn().substr(found, length),
+                     wide.empty() ? wide : wide.subspan(found, length), screen.Attribute());
   UseMenuColours(state, platform);
   screen.GotoXY(WindowWidth(state), PageRows(state));
 }
@@ -365,6 +524,7 @@ void ViewFile(RuntimeState& state, Platform& platform) {
   while (open) {
     WaitForKeyWithClock(state, platform);
     state.redrawMenu = false;
+    bool extended = state.keyCode == 0 && platform.keyboard.KeyPressed();
     HandleExtendedKey(state, platform);
     if (!state.redrawMenu && ShownPageRows(state, platform) != state.pageRows) {
       // The terminal was resized: the page from the same top line, as long as
@@ -373,6 +533,11 @@ void ViewFile(RuntimeState& state, Platform& platform) {
       ShowPage(state, platform, state.topLine);
     }
     uint8_t key = state.keyCode;
+    // End, which counts as the letter O at a menu, has a meaning of its own here.
+    if (extended && key == scan::kEnd) {
+      ShowLastPage(state, platform);
+      continue;
+    }
     if (state.redrawMenu) {
       // The information notice took the menu window: the file starts again
       // in the text area.
@@ -417,7 +582,7 @@ void ViewFile(RuntimeState& state, Platform& platform) {
   }
   if (!open) {
     platform.screen.WriteChar(7);
-    ShowPrompt(state, platform, UpperCaseText(state.selectedText) + " file missing...");
+    ShowPrompt(state, platform, UpperCaseText(PcName(state.selectedText)) + " file missing...");
     platform.clock.Delay(3000);
   }
   state.redrawMenu = true;
@@ -433,9 +598,12 @@ void FindWord(RuntimeState& state, Platform& platform) {
     UseMenuWindow(state, platform);
     screen.NormalCursor();
     ShowPrompt(state, platform, " Word to find: ");
-    // only a word's first 20 characters are looked for
-    state.searchWord = Text<20>::Cut(InputLine(state, platform));
-    state.searchKey = Text<20>::Cut(UpperCaseText(state.searchWord));
+    // Only a word's first 20 columns are looked for; it may be in any script.
+    platform.keyboard.TakeAnyCharacter(true);
+    std::vector<WideChar> typedWide;
+    std::string typed = InputLine(state, platform, typedWide);
+    platform.keyboard.TakeAnyCharacter(false);
+    TakeSearchWord(state, typed, typedWide);
     screen.HideCursor();
     UsePageArea(state, platform);
   }

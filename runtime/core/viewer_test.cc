@@ -3,8 +3,11 @@
 #include "runtime/core/viewer.h"
 
 #include <functional>
+#include <random>
 
 #include "platform/testing/screen_dump.h"
+#include "platform/testing/screen_oracle.h"
+#include "platform/viewport.h"
 #include "runtime/core/prompt_line.h"
 #include "runtime/core/runtime_fixture.h"
 
@@ -130,6 +133,133 @@ TEST_F(ViewerTest, AUtf8FileShowsItsGlyphsOnEveryPage) {
     View("UTF8.HLP", keys);
     EXPECT_EQ(Row(1), "\xC9\xCD\xBB Caf\x82 ?") << keys.size();
     EXPECT_EQ(Row(2), "Men\x81 2") << keys.size();
+  }
+}
+
+// A keyboard that sends a frame before each key is read, as the terminal
+// does, to a terminal of the given size, and has the screen oracle check
+// that it shows what the PC's screen holds.
+class FrameCheckingKeyboard : public Keyboard {
+ public:
+  FrameCheckingKeyboard(Keyboard& keys, PcMemory& memory, int columns, int rows)
+      : keys_(keys), memory_(memory), oracle_(columns, rows), columns_(columns), rows_(rows) {
+    terminal_.columns = columns;
+    terminal_.rows = rows;
+  }
+  bool KeyPressed() override { return keys_.KeyPressed(); }
+  uint8_t ReadKey() override {
+    CheckFrame();
+    return keys_.ReadKey();
+  }
+  bool WaitForKey(int milliseconds) override { return keys_.WaitForKey(milliseconds); }
+  void TakeAnyCharacter(bool on) override { keys_.TakeAnyCharacter(on); }
+  WideChar TypedWide() const override { return keys_.TypedWide(); }
+
+  void CheckFrame() {
+    CellGrid screen = GridOfScreen(memory_);
+    FollowCursor(viewport_, screen, columns_, rows_);
+    CellGrid view = ViewOf(screen, viewport_);
+    oracle_.Feed(RenderFrame(view, terminal_, RenderOptions{}));
+    std::string diff = DiffScreens(oracle_.Screen(), IntendedScreen(view, {}, columns_, rows_));
+    ++frames_;
+    if (!diff.empty() && failures_.empty())
+      failures_ = "frame " + std::to_string(frames_) + ":\n" + diff;
+  }
+  const std::string& Failures() const { return failures_; }
+  int Frames() const { return frames_; }
+
+ private:
+  Keyboard& keys_;
+  PcMemory& memory_;
+  ScreenOracle oracle_;
+  TerminalModel terminal_;
+  Viewport viewport_;
+  int columns_, rows_;
+  int frames_ = 0;
+  std::string failures_;
+};
+
+// A help screen in Polish, Russian, Greek and Japanese shows as written on
+// every page, scrolled or paged; a wide character takes two columns and a
+// combining mark none, so what follows stands where the terminal puts it.
+// (The Japanese line's accents are macrons: libvterm, under the oracle, gives
+// the dakuten mark U+3099 two columns, as no terminal does.)
+// A word typed in any script at Ctrl-F is found and marked in place.
+TEST_F(ViewerTest, HelpScreensInAnyScript) {
+  const std::vector<std::string> lines = {
+      "Zażółć gęślą jaźń — łódź, ręka",
+      "Съешь же ещё этих мягких французских булок",
+      "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία",
+      "日本語のテキスト: To\u0304kyo\u0304 か が ぱ — 終わり",
+      "e\u0301 combining, then 中 and 😀 emoji|",
+  };
+  std::string text;
+  for (int n = 0; n < 40; ++n) text += lines[static_cast<std::size_t>(n) % lines.size()] + "\r\n";
+  pc.WriteFile("WORLD.HLP", text);
+  auto shownLine = [&](int row) { return ShownRow(pc.memory, row); };
+  for (std::vector<int> keys : {std::vector<int>{},
+                                {kX + scan::kPageDown, kX + scan::kPageUp},
+                                {kX + scan::kDown, kX + scan::kUp},
+                                {kX + scan::kPageDown, kX + scan::kHome}}) {
+    View("WORLD.HLP", keys);
+    for (int row = 1; row <= 24; ++row)
+      EXPECT_EQ(shownLine(row), lines[static_cast<std::size_t>(row - 1) % lines.size()])
+          << row << " after " << keys.size() << " keys";
+  }
+  // In columns: the bar after two wide characters and a mark stands where a
+  // terminal shows it (1 + 1 + ... counted by the terminal's widths).
+  EXPECT_EQ(Row(5).size(), 34u);
+  EXPECT_EQ(Row(5).back(), '|');
+  View("WORLD.HLP", {kX + scan::kPageDown});
+  EXPECT_EQ(shownLine(1), lines[24 % lines.size()]);
+  EXPECT_EQ(shownLine(16), lines[39 % lines.size()]);
+
+  // Found by a word typed in UTF-8, marked in place in the reverse colours.
+  struct Find {
+    std::string word;
+    std::string line;
+    int column;  // where the match starts on the screen
+    int columns;
+  } finds[] = {
+      {"łódź", lines[0], 21, 4},   {"мягких", lines[1], 19, 6}, {"ψυχοφθόρα", lines[2], 15, 9},
+      {"終わり", lines[3], 36, 6}, {"😀", lines[4], 26, 2},
+  };
+  for (const Find& f : finds) {
+    state.searchWord.Clear();
+    pc.keyboard.Key(kKeyFind).TypeUtf8(f.word).Key('\r');
+    View("WORLD.HLP", {});
+    EXPECT_EQ(shownLine(24), f.line) << f.word;
+    std::string attributes = AttributeRow(pc.memory, 24);
+    std::string marked;
+    for (int c = 0; c < f.columns; ++c) marked += "38";
+    EXPECT_EQ(attributes.substr(static_cast<std::size_t>(f.column - 1) * 2, marked.size()), marked)
+        << f.word;
+    EXPECT_EQ(attributes.substr(static_cast<std::size_t>(f.column - 2) * 2, 2), "83") << f.word;
+  }
+  // A typed ? is no stand-in: it finds no Polish letter.
+  state.searchWord.Clear();
+  View("WORLD.HLP", {kKeyFind, '?', '\r'});
+  EXPECT_EQ(state.lastLine, 40);
+
+  // Every frame, at 80 x 25 and at 80 x 24, as the oracle sees it: paging,
+  // scrolling both ways and a search with its match.
+  for (auto [columns, rows] : {std::pair{80, 25}, std::pair{80, 24}}) {
+    FrameCheckingKeyboard checked(pc.keyboard, pc.memory, columns, rows);
+    Platform framed{platform.memory, platform.screen,      checked,
+                    platform.clock,  platform.files,       platform.directories,
+                    platform.finder, platform.interpreter, platform.process};
+    state.searchWord.Clear();
+    for (int key : {kX + scan::kPageDown, kX + scan::kDown, kX + scan::kDown, kX + scan::kUp,
+                    kX + scan::kPageUp, kX + scan::kDown})
+      pc.keyboard.Extended(static_cast<uint8_t>(key - kX));
+    pc.keyboard.Key(kKeyFind).TypeUtf8("\u7d42\u308f\u308a").Key('\r');
+    pc.keyboard.Key(kKeyFindNext);
+    state.selectedText = "WORLD.HLP";
+    UseTextArea(state, framed);
+    RunsOutOfKeys([&] { ViewFile(state, framed); });
+    checked.CheckFrame();
+    EXPECT_EQ(checked.Failures(), "") << columns << "x" << rows;
+    EXPECT_GT(checked.Frames(), 8);
   }
 }
 
@@ -337,7 +467,7 @@ TEST_F(ViewerTest, AFileThatChangesWhileShown) {
 // from its top as before: the viewer reads the file it has open, so a kiosk
 // menu is never ended by a file that went away.
 TEST_F(ViewerTest, AFileDeletedWhileShownIsStillPagedBack) {
-  const int up = kX + scan::kUp, pgUp = kX + scan::kPageUp;
+  const int up = kX + scan::kUp, pgUp = kX + scan::kPageUp, end = kX + scan::kEnd;
   struct DeletedCase {
     std::vector<int> after;
     std::string rows;
@@ -345,6 +475,7 @@ TEST_F(ViewerTest, AFileDeletedWhileShownIsStillPagedBack) {
       {{pgUp}, Lines(25, 48)},
       {{up}, Lines(48, 71)},
       {{pgUp, pgUp, kKeyFind, 't', '3', '0', '\r'}, Lines(7, 30)},
+      {{end, pgUp}, Lines(53, 76)},
   };
   for (const DeletedCase& c : cases) {
     WriteNumbered("GONE.TXT", 100);
@@ -598,6 +729,76 @@ TEST_F(ViewerTest, ATimedRunDueWhileViewingIsLeftForTheMenu) {
   EXPECT_TRUE(state.timedRunDue);
   EXPECT_FALSE(state.textFile.open);
   EXPECT_FALSE(state.viewerActive);
+}
+
+// End shows the last page at once, found from the end of the file. The
+// pages after it are those that paging from the top gives: End and Down
+// taken line by line from the first page must lead to the same screens
+// whatever keys follow.
+TEST_F(ViewerTest, AfterEndTheKeysShowWhatTheyShowHavingComeDownLineByLine) {
+  std::mt19937 random(7);
+  const int moves[] = {kX + scan::kUp, kX + scan::kDown, kX + scan::kPageUp, kX + scan::kPageDown};
+  // The whole screen shown, and a terminal of 20 rows, whose pages are 19 rows.
+  for (int shown : {25, 20}) {
+    pc.memory.shownRows = shown;
+    const int rows = shown == 25 ? 24 : shown - 1;
+    for (int count : {25, 30, 49, 100}) {
+      WriteNumbered("T.TXT", count);
+      View("T.TXT", {kX + scan::kEnd});
+      EXPECT_EQ(TextArea(), Lines(count - rows + 1, count, 24 - rows)) << count;
+      for (int round = 0; round < 25; ++round) {
+        std::vector<int> keys;
+        for (int i = 0; i < 12; ++i) keys.push_back(moves[random() % 4]);
+        std::vector<int> byEnd = {kX + scan::kEnd},
+                         byDown(static_cast<std::size_t>(count - rows), kX + scan::kDown);
+        byEnd.insert(byEnd.end(), keys.begin(), keys.end());
+        byDown.insert(byDown.end(), keys.begin(), keys.end());
+        View("T.TXT", byDown);
+        std::string expected = TextArea();
+        View("T.TXT", byEnd);
+        EXPECT_EQ(TextArea(), expected)
+            << shown << " rows shown, " << count << " lines, round " << round;
+      }
+    }
+  }
+}
+
+TEST_F(ViewerTest, EndOnAShortFileAndHomeAfterIt) {
+  View("TEN.TXT", {kX + scan::kEnd});
+  EXPECT_EQ(Shown(), "short 1 .. short 10");
+  WriteNumbered("T.TXT", 100);
+  View("T.TXT", {kX + scan::kEnd, kX + scan::kHome});
+  EXPECT_EQ(TextArea(), Lines(1, 24));
+  View("T.TXT", {kX + scan::kEnd, kX + scan::kHome, kX + scan::kPageDown});
+  EXPECT_EQ(TextArea(), Lines(25, 48)) << "the numbers known again after Home";
+  View("T.TXT", {kX + scan::kEnd, kX + scan::kPageUp, kX + scan::kPageUp, kX + scan::kPageUp,
+                 kX + scan::kPageUp, kX + scan::kPageUp, kX + scan::kPageDown});
+  EXPECT_EQ(TextArea(), Lines(25, 48)) << "paged back to the top, the numbers are the file's";
+}
+
+// The text ends at its first Ctrl-Z, also when the encoding was settled
+// before reading that far (a code page 437 byte on line 1).
+TEST_F(ViewerTest, EndStopsAtTheFirstCtrlZ) {
+  std::string text = "\xC9 box\r\n";
+  for (int n = 2; n <= 60; ++n) text += "t" + std::to_string(n) + "\r\n";
+  text += "\x1A";
+  for (int n = 61; n <= 90; ++n) text += "t" + std::to_string(n) + "\r\n";
+  pc.WriteFile("Z.TXT", text);
+  View("Z.TXT", {kX + scan::kEnd});
+  EXPECT_EQ(TextArea(), Lines(37, 60));
+  View("Z.TXT", {kX + scan::kEnd, kX + scan::kEnd, kX + scan::kDown});
+  EXPECT_EQ(TextArea(), Lines(37, 60));
+}
+
+// At a menu End is the letter O; in a shown file it is the last page, and
+// the key O still shows the file of the item O.
+TEST_F(ViewerTest, EndIsNoLongerTheItemO) {
+  WriteNumbered("T.TXT", 100);
+  state.items[0] = {'O', "TEN.TXT", {}};
+  View("T.TXT", {kX + scan::kEnd});
+  EXPECT_EQ(TextArea(), Lines(77, 100));
+  View("T.TXT", {'O'});
+  EXPECT_EQ(Shown(), "short 1 .. short 10");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Extended keys, Alt-X and the information notice.
 #include "runtime/exec/extended_keys.h"
 
+#include <optional>
 #include <string>
 
 #include "runtime/core/prompt_line.h"
@@ -28,29 +29,11 @@ void HandleExtendedKey(RuntimeState& state, Platform& platform) {
     case scan::kAltD:
       if (state.menuMode && !state.noAltD && !state.viewerActive) AskDosCommand(state, platform);
       break;
-    case scan::kHome:
-      state.keyCode = kKeyTopMenu;
-      break;
-    case scan::kAltR:
-      state.keyCode = kKeyReadFile;
-      break;
-    case scan::kUp:
-      state.keyCode = kKeyLineUp;
-      break;
-    case scan::kDown:
-      state.keyCode = kKeyLineDown;
-      break;
-    case scan::kPageUp:
-      state.keyCode = kKeyPageUp;
-      break;
-    case scan::kPageDown:
-      state.keyCode = kKeyPageDown;
-      break;
-    case scan::kLeft:
-      state.keyCode = kKeyDeleteLeft;
-      break;
     default:
-      break;  // counts as the character of the same code: F7 chooses the item A
+      // Home, Alt-R, the arrows and the page keys become internal codes; any
+      // other counts as the character of the same code: F7 chooses the item A.
+      if (std::optional<uint8_t> internal = InternalKeyOf(state.keyCode)) state.keyCode = *internal;
+      break;
   }
 }
 
@@ -60,7 +43,7 @@ void LeaveCommand(RuntimeState& state, Platform& platform) {
                     TryUnload(*state.resident, *state.machine);
     if (mayLeave) {
       if (state.userLog) LogUsage(state, platform, "EXIT");
-      platform.screen.RestoreRectangle(1, 1, 80, 25, state.screenSave);
+      platform.screen.RestoreRectangle(1, 1, 80, 25, state.screenSave, state.screenSaveWide);
       platform.screen.RestoreCursor(state.savedCursor);
       platform.process.Exit(0);
     }

@@ -9,6 +9,12 @@
 namespace tavik::runtime {
 
 std::string InputLine(RuntimeState& state, Platform& platform) {
+  std::vector<WideChar> none;
+  return InputLine(state, platform, none);
+}
+
+std::string InputLine(RuntimeState& state, Platform& platform, std::vector<WideChar>& wide) {
+  wide.clear();
   TextScreen& screen = platform.screen;
   Text<kMaxLineLength> answer;
   // Which kept characters are on the screen, so that erasing moves the cursor
@@ -26,6 +32,7 @@ std::string InputLine(RuntimeState& state, Platform& platform) {
     if (key == 8 || key == kKeyDeleteLeft) {
       if (answer.Empty()) continue;
       answer.RemoveLast();
+      if (!wide.empty()) wide.pop_back();
       if (shown[answer.Length()]) {
         screen.GotoXY(screen.WhereX() - 1, screen.WhereY());
         // The blanks of ClearLineRest stop short of the window's last columns,
@@ -42,7 +49,15 @@ std::string InputLine(RuntimeState& state, Platform& platform) {
       bool show = state.echoInput && key <= 127 && fits;
       shown[answer.Length()] = show;
       answer.Append(key);
-      if (show) screen.WriteChar(key);
+      WideChar typed = platform.keyboard.TypedWide();
+      wide.push_back(typed);
+      if (show && typed.Empty()) screen.WriteChar(key);
+      // Shown in one column: a wide character's second half is not there.
+      if (show && !typed.Empty()) {
+        if (typed.kind == WideChar::Kind::kWide) typed = {};
+        char c = static_cast<char>(key);
+        screen.Write(std::string_view(&c, 1), std::span<const WideChar>(&typed, 1));
+      }
     }
   } while (state.keyCode != kKeyEnter && state.keyCode != kKeyEsc);
   UseMenuColours(state, platform);

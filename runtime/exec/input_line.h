@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/core/runtime_state.h"
 
@@ -13,6 +14,9 @@ namespace tavik::runtime {
 // off nothing typed is shown; what would run past the window's last column is
 // kept but not shown.
 std::string InputLine(RuntimeState& state, Platform& platform);
+// The same, taking characters of any script: beside each character of the
+// answer, in `wide`, the one it stands for where code page 437 lacks it.
+std::string InputLine(RuntimeState& state, Platform& platform, std::vector<WideChar>& wide);
 
 // Shows the pause message and reads one key into keyCode (0 for an extended
 // key, whose scan code is read and dropped).

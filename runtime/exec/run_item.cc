@@ -1,10 +1,12 @@
 // Running items and DOS commands, and sending device texts.
 #include "runtime/exec/run_item.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/dos_error.h"
 #include "runtime/core/disk_steps.h"
+#include "runtime/core/menu_loader.h"
 #include "runtime/core/prompt_line.h"
 #include "runtime/core/runtime_text.h"
 #include "runtime/exec/input_line.h"
@@ -42,16 +44,10 @@ std::string InterpreterPath(const RuntimeState& state) {
 }
 
 int EnterItemDirectory(RuntimeState& state, Platform& platform, std::string& command) {
-  if (command.size() < 2) return dos::kOk;
-  std::size_t slash = command.rfind('\\', command.size() - 2);
-  if (slash == std::string::npos) return dos::kOk;
-  std::string directory = command.substr(0, slash);
-  command = command.substr(slash + 1, kMaxItemText);
-  if (directory.size() > 1 && directory[1] != ':') {
-    directory.insert(0, 1, state.homeDirectory.empty() ? 'C' : state.homeDirectory[0]);
-    directory.insert(1, 1, ':');
-  }
-  return ChangeToDirectory(platform, directory);
+  uint8_t homeDrive =
+      state.homeDirectory.empty() ? 'C' : static_cast<uint8_t>(state.homeDirectory[0]);
+  std::optional<std::string> directory = SplitItemDirectory(command, homeDrive);
+  return directory ? ChangeToDirectory(platform, *directory) : dos::kOk;
 }
 
 void RunItem(RuntimeState& state, Platform& platform) {
@@ -91,14 +87,12 @@ void RunItem(RuntimeState& state, Platform& platform) {
 }
 
 void SendToDevice(RuntimeState& state, Platform& platform) {
-  std::string_view text = state.selectedText.View();
-  if (text.size() < 3) return;
-  std::size_t mark = text.rfind('>', text.size() - 2);
-  if (mark == std::string_view::npos || mark < 1) return;
-  std::string target(text.substr(mark + 1, kMaxItemText));
+  std::optional<DeviceText> device = SplitDeviceText(state.selectedText);
+  if (!device) return;
+  std::string target(device->target);
   FileHandle handle = -1;
   if (platform.files.Create(target, handle) != dos::kOk) return;
-  for (char c : text.substr(0, mark)) {
+  for (char c : device->sent) {
     if (c == '<') {
       platform.files.Write(handle, "\r\n");
     } else if (c == '~') {

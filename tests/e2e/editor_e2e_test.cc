@@ -114,7 +114,7 @@ TEST_F(EditorE2eTest, LongLinesAreToldAndTheSaveAsksBeforeCuttingThem) {
   dir.Write("README.TXT", text);
   auto editor = Start({"README.TXT"});
   ASSERT_TRUE(editor->WaitForRow(
-      25, "1 line is too long -- saving cuts it to 79 unless you press ESC now"));
+      25, "1 line is too long -- saving cuts it to 79: ENTER edits, ESC leaves it"));
   editor->SendKeys({"Enter"});
   ASSERT_TRUE(editor->WaitForText("README.TXT  Line 1  Col 1"));
   EXPECT_EQ(editor->Row(2), std::string(79, 'x'));

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,24 @@ TEST(InstallE2e, AMovedInstallFindsItsOwnHelpFiles) {
   ASSERT_TRUE(editor.WaitForText("E1.HLP of the moved install"));
   EXPECT_EQ(editor.Screen().find("TAVIK_HELP_DIR"), std::string::npos);
   editor.Kill();
+
+  // A user of the install without a menu of their own is shown the examples,
+  // and the examples check clean.
+  TmuxSession menus({(moved / "bin/tavik").string(), "M"}, {.workingDirectory = work.Path()});
+  EXPECT_EQ(menus.WaitForExit(), 1);
+  std::string told = menus.Screen();  // the long path wraps on the terminal
+  told.erase(std::remove(told.begin(), told.end(), '\n'), told.end());
+  EXPECT_NE(told.find("Examples to start from are in " +
+                      (moved / "share/doc/tavik/examples").string() + ":copy them"),
+            std::string::npos)
+      << menus.Screen();
+  TempDirectory examples;
+  examples.CopyFrom((moved / "share/doc/tavik/examples").string());
+  Outcome checked =
+      RunWithoutTerminal({(moved / "bin/tavik").string(), "--check", examples.Path() + "/MENU.MNU",
+                          examples.Path() + "/HELP.MNU"},
+                         examples);
+  EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
 
   // Without the install beside it (the build tree), TAVIK_HELP_DIR is the place.
   TmuxSession built(

@@ -50,21 +50,31 @@ TEST(RuntimeRefusalsE2e, SyntaxTextForAMissingOrUnknownLetter) {
        {std::vector<std::string>{TavikProgram()}, std::vector<std::string>{TavikProgram(), "X"}}) {
     TmuxSession tavik(command, {.workingDirectory = dir.Path()});
     EXPECT_EQ(tavik.WaitForExit(), 1) << command.size();
-    // The screen is cleared first: the two lines and nothing else.
+    // The two lines and where to read more, and nothing else.
     EXPECT_EQ(tavik.Screen(),
               "SYNTAX:  \"TAVIK H\" = Help system\n"
-              "         \"TAVIK M\" = Menu system\n" +
-                  std::string(23, '\n'));
-    EXPECT_EQ(tavik.CursorState().row, 3) << "the cursor below the message";
+              "         \"TAVIK M\" = Menu system\n"
+              "Try 'tavik --help' for more information.\n" +
+                  std::string(22, '\n'));
+    EXPECT_EQ(tavik.CursorState().row, 4) << "the cursor below the message";
   }
 }
 
-TEST(RuntimeRefusalsE2e, NoMenuFile) {
+TEST(RuntimeRefusalsE2e, NoMenuFileSaysWhereItLookedAndWhatToDo) {
   TempDirectory dir;
-  TmuxSession tavik({TavikProgram(), "m"}, {.workingDirectory = dir.Path(),
-                                            .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
-  EXPECT_EQ(tavik.WaitForExit(), 1);
-  EXPECT_EQ(tavik.Screen(), "MENU.MNU not present\n" + std::string(24, '\n'));
+  for (const char* mode : {"m", "h"}) {
+    TmuxSession tavik({TavikProgram(), mode}, {.workingDirectory = dir.Path(),
+                                               .environment = {{"TAVIK_DRIVE_C", dir.Path()}}});
+    EXPECT_EQ(tavik.WaitForExit(), 1);
+    std::string menu = mode[0] == 'm' ? "MENU.MNU" : "HELP.MNU";
+    // The build tree has no installed examples to point to; an install does
+    // (install_e2e_test.cc).
+    EXPECT_EQ(tavik.Screen(),
+              menu + " not present\ntavik: looked for " + menu + " in " + dir.Path() +
+                  ", the current directory.\nTo write a menu of "
+                  "your own: taviked " +
+                  menu + " (its format: man tavik-menu).\n" + std::string(22, '\n'));
+  }
 }
 
 TEST_F(RuntimeE2e, BannerThenTheMenuThenAltX) {

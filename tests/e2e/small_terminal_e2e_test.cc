@@ -199,10 +199,18 @@ TEST(RefusalsE2e, OneLineOnStandardErrorAndTheTerminalUntouched) {
   };
   const Case cases[] = {
       {"no letter", tavik,
-       "SYNTAX:  \"TAVIK H\" = Help system\n         \"TAVIK M\" = Menu system\n"},
+       "SYNTAX:  \"TAVIK H\" = Help system\n         \"TAVIK M\" = Menu system\n"
+       "Try 'tavik --help' for more information.\n"},
       {"unknown letter", tavik + " X",
-       "SYNTAX:  \"TAVIK H\" = Help system\n         \"TAVIK M\" = Menu system\n"},
-      {"no menu file", tavik + " M", "MENU.MNU not present\n"},
+       "SYNTAX:  \"TAVIK H\" = Help system\n         \"TAVIK M\" = Menu system\n"
+       "Try 'tavik --help' for more information.\n"},
+      {"unknown letter, no terminal", tavik + " X </dev/null",
+       "SYNTAX:  \"TAVIK H\" = Help system\n         \"TAVIK M\" = Menu system\n"
+       "Try 'tavik --help' for more information.\n"},
+      {"no menu file", tavik + " M",
+       "MENU.MNU not present\ntavik: looked for MENU.MNU in " + dir.Path() +
+           ", the current directory.\nTo write a menu of your own: taviked MENU.MNU (its format: "
+           "man tavik-menu).\n"},
       {"dumb terminal", "TERM=dumb " + tavik + " M",
        "tavik: this terminal (TERM=dumb) cannot move its cursor: a full-screen program cannot run "
        "on it\n"},

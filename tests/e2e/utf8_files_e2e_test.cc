@@ -41,7 +41,7 @@ TEST(Utf8FilesE2e, TheEditorOpensCafeByItsTypedNameAndSavesItAsItCame) {
   ASSERT_TRUE(editor.WaitForText("File to edit (ESC=exit): caf\u00e9.txt"));
   editor.SendKeys({"Enter"});
   ASSERT_TRUE(editor.WaitForRow(1, "\u2554\u2550\u2550\u2557 Caf\u00e9"));
-  EXPECT_EQ(editor.Row(2), "Price: ?5");
+  EXPECT_EQ(editor.Row(2), "Price: \u20ac5");  // the euro the code page lacks shows as itself
   editor.SendKeys({"F6"});
   ASSERT_TRUE(editor.WaitForText("You want to save this file now?"));
   editor.SendText("y");
