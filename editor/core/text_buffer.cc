@@ -47,9 +47,11 @@ std::string SavedText(EditorState& state, Platform* progress) {
     Line& line = BufferLine(state, i);
     if (!line.Empty()) {
       // Blanks taken off the end change no character: the line is still the
-      // file's own.
+      // file's own. A blank that shows combining marks is a character.
       uint32_t origin = line.origin;
-      while (line.Length() > 1 && line.Last() == ' ') line.RemoveLast();
+      while (line.Length() > 1 && line.Last() == ' ' &&
+             line.WideAt(line.Length() - 1).kind == WideChar::Kind::kNone)
+        line.RemoveLast();
       line.origin = origin;
       writer.Append(line, text);
       continue;

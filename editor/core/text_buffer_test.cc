@@ -392,6 +392,22 @@ TEST_F(SaveTextTest, LineEndsRoundTrip) {
   EXPECT_EQ(test.ReadFile("DOS.MNU"), "one\r\ntwo\r\n");
 }
 
+// A blank at the end of a UTF-8 line that combining marks stand on is a
+// character of the line: the save keeps it with its marks (the longer fuzz
+// runs found it dropped).
+TEST_F(SaveTextTest, ABlankThatShowsMarksIsNoTrailingBlank) {
+  for (const char* text : {"word \xcc\x81\r\n", "\x11Y\x08  \xcd\xaf\r\n", "a \xcc\x81  \r\n"}) {
+    test.WriteFile("MARKS.TXT", text);
+    state.fileName = "MARKS.TXT";
+    ASSERT_EQ(LoadText(state, platform), LoadOutcome::kReady) << text;
+    Keys().Type("Y");
+    Save("MARKS.TXT");
+    std::string kept(text);
+    if (kept.ends_with("  \r\n")) kept.replace(kept.size() - 4, 2, "");  // only plain blanks go
+    EXPECT_EQ(test.ReadFile("MARKS.TXT"), kept) << text;
+  }
+}
+
 // Files that fail every write after the first `allowed` bytes.
 class FailingFiles : public Files {
  public:
