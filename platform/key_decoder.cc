@@ -213,6 +213,10 @@ void KeyDecoder::Timeout(int elapsedMs) {
   if (idleMs_ >= kEscapeTimeoutMs) Decode(true);
 }
 
+void KeyDecoder::EndOfRead() {
+  if ((held_ == "\x1b" || held_ == "\x1b\x1b") && !pasting_) Decode(true);
+}
+
 std::optional<PcKey> KeyDecoder::NextKey() {
   if (keys_.empty()) return std::nullopt;
   PcKey key = keys_.front();

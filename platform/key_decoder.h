@@ -38,6 +38,14 @@ class KeyDecoder {
   // kEscapeTimeoutMs have passed, what is held is decoded as it stands: a
   // lone Esc is the Esc key, the rest of a sequence is dropped.
   void Timeout(int elapsedMs);
+  // The bytes of one read from the terminal have all been added. An Esc
+  // that ends a read is the Esc key at once: a terminal sends Alt with a
+  // key, and every key sequence, in one write, while a person's Esc and the
+  // key after it come apart. Only a read that ends inside a longer sequence
+  // waits for the rest.
+  void EndOfRead();
+  // Inside a bracketed paste (its text is no keys but characters).
+  bool Pasting() const { return pasting_; }
   // True while bytes are held waiting for the rest of a sequence or character.
   bool Pending() const { return !held_.empty(); }
   // Milliseconds of quiet after which Timeout decodes what is held.

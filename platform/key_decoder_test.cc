@@ -282,5 +282,33 @@ TEST(KeyDecoder, ShiftStateFollowsTheKeyLastDecoded) {
   }
 }
 
+// The end of a read tells a lone Esc from Alt: an Esc that ends its read
+// is the Esc key at once, one that the key follows in the same read is Alt.
+TEST(KeyDecoderTest, AnEscThatEndsAReadIsEscWithoutWaiting) {
+  KeyDecoder decoder;
+  decoder.Add(0x1B);
+  decoder.EndOfRead();
+  auto esc = decoder.NextKey();
+  ASSERT_TRUE(esc);
+  EXPECT_EQ(esc->character, 0x1B);
+  decoder.Add('x');
+  decoder.EndOfRead();
+  EXPECT_EQ(decoder.NextKey()->character, 'x');
+  decoder.Add(0x1B);
+  decoder.Add('x');
+  decoder.EndOfRead();
+  auto altX = decoder.NextKey();
+  ASSERT_TRUE(altX);
+  EXPECT_EQ(altX->character, 0);
+  EXPECT_EQ(altX->shiftState, kShiftAlt);
+  // A sequence cut by the end of a read still waits for its rest.
+  decoder.Add(0x1B);
+  decoder.Add('[');
+  decoder.EndOfRead();
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Add('A');
+  EXPECT_EQ(decoder.NextKey()->scanCode, 0x48);
+}
+
 }  // namespace
 }  // namespace tavik

@@ -70,6 +70,9 @@ constexpr Utf8Lead Utf8LeadOf(uint8_t byte) {
   return {-1, 0, 0};
 }
 
+// Appends the UTF-8 form of code point `c` (up to U+10FFFF).
+void AppendUtf8(std::string& out, char32_t c);
+
 // Appends the code page 437 text of UTF-8 `text`, at most `limit` characters:
 // each character becomes the byte of the same glyph, or kStandIn when the code
 // page has none; a byte that is not UTF-8 becomes kStandIn too. True when the

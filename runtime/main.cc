@@ -22,6 +22,7 @@
 #include "runtime/core/program_usage.h"
 #include "runtime/core/runtime_state.h"
 #include "runtime/core/startup.h"
+#include "runtime/resident/host_events.h"
 #include "runtime/resident/resident_manager.h"
 
 namespace {
@@ -136,24 +137,19 @@ int main(int argc, char** argv) {
     state.machine = &machine;
     state.missingMenuAdvice = MissingMenuAdvice(letter);
 
-    namespace busy = tavik::runtime::busy;
-    tavik::HostLink link{[&resident] { return resident.popupCountdown != 0; },
-                         // The terminal in the middle of a sequence is the video service busy.
-                         [&resident](bool inSequence) {
-                           if (inSequence) {
-                             resident.busyFlags |= busy::kVideo;
-                           } else {
-                             resident.busyFlags =
-                                 static_cast<uint16_t>(resident.busyFlags & ~busy::kVideo);
-                           }
-                         },
-                         [&resident] { return resident.initialised; }};
+    namespace resident_side = tavik::runtime;
+    tavik::HostLink link;
+    link.requestPending = [&resident] { return resident_side::RequestPending(resident); };
+    link.tick = [&machine] { resident_side::TimerTick(machine); };
+    link.offerKeyWait = [&] { resident_side::OfferKeyWait(resident, machine); };
+    link.setScreenBusy = [&resident](bool busy) { resident_side::SetVideoBusy(resident, busy); };
+    link.resident = [&resident] { return resident.initialised; };
     tavik::ShellHost host(machine, real.TerminalFrontEnd(), platform.memory, link);
     machine.SetKeepProcess([&](uint16_t, uint8_t) {
       tavik::HostOptions options = tavik::ShellHost::OptionsFromEnvironment();
       // A taken socket directory is said in the shell's terminal, the first thing it shows.
       options.copySocket = tavik::NewCopySocketPath(options.notice);
-      int status = host.Run(options);
+      int status = host.Run(real.TerminalFrontEnd(), options);
       // A fault that ended a pop-up is told again once the terminal is back.
       if (!state.popupFault.empty()) platform.process.ExitWithLine(status, state.popupFault);
       platform.process.Exit(status);

@@ -1,14 +1,16 @@
-// What the terminal shows of a program that help mode's host runs: a libvterm
-// model fed with every byte the program writes, plus the modes the program
-// set that libvterm keeps to itself (cursor keys, keypad, mouse, paste,
-// scroll region, origin, wrap, insert, character sets, cursor shape), and
-// whether the stream stops in the middle of a sequence. From it the PC's
-// video memory is filled for a pop-up, and the terminal is put back after.
-// Knows nothing of the pop-up itself or of file descriptors.
+// What the terminal shows of a program that help mode's host runs: the
+// program's bytes read once (screen_stream.h), for the modes libvterm keeps
+// to itself (terminal_modes.h) and for what libvterm is fed, safely; libvterm's
+// state for what each sequence does; the cells kept here (screen_grid.h).
+// From it the PC's video memory is filled for a pop-up, and the terminal is
+// put back after (screen_repaint.h). Knows nothing of the pop-up itself or
+// of file descriptors.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,26 +43,31 @@ class ChildScreen {
   // cursor stands, hidden when it is.
   void FillVideoMemory(PcMemory& memory) const;
 
+  // The program shows its alternate screen.
+  bool OnAlternateScreen() const;
+
   // The bytes that make the terminal ready for the PC's screen to be drawn
-  // over the program's: origin mode, scroll region, auto-wrap, insert mode,
-  // character sets, keypad, cursor keys and mouse reporting as the front end
-  // expects them (bracketed paste on).
+  // over the program's: the modes of the mode table as a pop-up needs them,
+  // the whole screen as its scroll region, the character sets plain.
   std::string PopupModes() const;
-  // The bytes that paint again, from the model, rows 1 to `rows` of the
-  // screen (every column), then put back every mode PopupModes changed, the
-  // cursor (place, visibility, shape) and the pen, as the program left them.
-  std::string Restore(int rows) const;
+  // The bytes that paint every row of the screen again, from the record.
+  std::string PaintAll() const;
+  // The bytes that paint again the cells flagged 1 in `touched`, `columns`
+  // to a row from the top-left corner.
+  std::string Paint(std::span<const uint8_t> touched, int columns) const;
+  // The bytes that put back, after PopupModes, every mode it changed, the
+  // cursor (place, visibility, shape, a wrap it waited for) and the pen.
+  std::string ModesBack() const;
+  // PaintAll, then ModesBack.
+  std::string Restore() const;
 
   // The model's own record (defined where it is kept), public so that
   // libvterm's callbacks there can reach it.
   struct State;
 
  private:
+  void CatchUp() const;
   std::unique_ptr<State> state_;
 };
-
-// The code page 437 byte that shows a character, or the nearest: a letter
-// without its accent, a line-drawing character of the same shape, else '?'.
-uint8_t NearestCp437(char32_t codePoint);
 
 }  // namespace tavik

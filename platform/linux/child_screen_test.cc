@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
+#include "platform/linux/screen_repaint.h"
+#include "platform/linux/screen_stream.h"
 #include "platform/renderer.h"
+#include "platform/testing/screen_oracle.h"
+#include "platform/text_encoding.h"
 
 namespace tavik {
 namespace {
@@ -111,7 +117,7 @@ TEST(ChildScreenTest, APopupLeavesTheTerminalAsTheProgramSetIt) {
     model.Feed(c.before);
     actual.Feed(model.PopupModes());
     actual.Feed(PopupFrame(model, kRows, kColumns));
-    actual.Feed(model.Restore(kRows));
+    actual.Feed(model.Restore());
     expected.Feed(c.after);
     actual.Feed(c.after);
     EXPECT_EQ(actual.Dump(), expected.Dump()) << c.what;
@@ -134,15 +140,15 @@ TEST(ChildScreenTest, ModesThatChangeWhatTheTerminalSendsAreSwitchedOffAndBack) 
     ChildScreen model(25, 80);
     model.Feed(c.set);
     EXPECT_NE(model.PopupModes().find(c.off), std::string::npos) << c.what;
-    EXPECT_NE(model.Restore(25).find(c.on), std::string::npos) << c.what;
+    EXPECT_NE(model.Restore().find(c.on), std::string::npos) << c.what;
   }
   // Bracketed paste: on during the pop-up, then as the program had it.
   ChildScreen plain(25, 80);
   EXPECT_NE(plain.PopupModes().find("\x1b[?2004h"), std::string::npos);
-  EXPECT_NE(plain.Restore(25).find("\x1b[?2004l"), std::string::npos);
+  EXPECT_NE(plain.Restore().find("\x1b[?2004l"), std::string::npos);
   plain.Feed("\x1b[?2004h");
   EXPECT_TRUE(plain.PasteMarked());
-  EXPECT_EQ(plain.Restore(25).find("\x1b[?2004l"), std::string::npos);
+  EXPECT_EQ(plain.Restore().find("\x1b[?2004l"), std::string::npos);
 }
 
 TEST(ChildScreenTest, MidSequenceWhileAnEscapeCharacterOrUpdateIsOpen) {
@@ -193,6 +199,317 @@ TEST(ChildScreenTest, VideoMemoryGetsTheNearestGlyphsAndColours) {
   model.Feed("\x1b[?25l");
   model.FillVideoMemory(memory);
   EXPECT_TRUE(memory.CursorHidden());
+}
+
+// Every CSI in `bytes` has at most 16 parameters (sub-parameters counted).
+::testing::AssertionResult ParametersBounded(std::string_view bytes) {
+  int most = MostParametersOf(bytes);
+  if (most <= kMostModelParameters) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "a sequence of " << most << " parameters in " << bytes.substr(0, 200);
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\x1b') {
+      out += "\\e";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += "^" + std::string(1, static_cast<char>(c + 64));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Output that would take the model down is read as a terminal reads it.
+TEST(ChildScreenTest, HostileOutputNeitherCrashesNorHangsTheModel) {
+  std::string many = "\x1b[";
+  for (int i = 0; i < 40; ++i) many += "1;";
+  many += "31mX\x1b[0m";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string row;  // how the first row begins after it
+  } cases[] = {
+      {"an SGR of 40 parameters", many, "X"},
+      {"a mode list of 40", "\x1b[?1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;25lY", "Y"},
+      {"a cursor move of 30", "\x1b[1;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3;3HZ",
+       "  Z"},
+      {"a huge count", "ab\r\x1b[99999999999999999999@c", "c "},
+      // (where the mark goes, terminals disagree; that the model goes on is what counts)
+      {"REP after a mark with no base", "x\r\xcc\x81\x1b[b", ""},
+      {"REP as the first output", "\x1b[b\x1b[5bok", "ok"},
+      {"REP of a letter", "ab\x1b[3bc", "abbbbc"},
+  };
+  for (const Case& c : cases) {
+    ChildScreen model(5, 20);
+    model.Feed(c.bytes);
+    Terminal shown(5, 20);
+    shown.Feed(model.Restore());
+    std::string first = shown.Dump().substr(0, c.row.size());
+    for (char& ch : first) ch = ch == '.' ? ' ' : ch;
+    EXPECT_EQ(first, c.row) << c.what << "\n" << shown.Dump();
+    EXPECT_TRUE(ParametersBounded(model.Restore())) << c.what;
+  }
+  // A cursor saved on a row that a smaller screen no longer has comes back
+  // on its last row, in a terminal as in the model.
+  for (std::string restore : {"\x1b"
+                              "8",
+                              "\x1b[u", "\x1b[?1049l"}) {
+    ChildScreen shrunk(25, 20);
+    shrunk.Feed(restore == "\x1b[?1049l" ? "\x1b[20;3H\x1b[?1049h"
+                                         : "\x1b[20;3H\x1b"
+                                           "7");
+    shrunk.Resize(4, 20);
+    shrunk.Feed(restore + "X");
+    Terminal shown(4, 20);
+    shown.Feed(shrunk.Restore());
+    EXPECT_EQ(shown.Dump().substr(3 * 21, 4), "..X.") << Printable(restore) << "\n" << shown.Dump();
+  }
+  // The attributes of the long SGR are all kept.
+  ChildScreen model(5, 20);
+  model.Feed(many);
+  PcMemory memory;
+  InitPcMemory(memory, false);
+  model.FillVideoMemory(memory);
+  EXPECT_EQ(memory.AttributeAt(1, 1), 0x0C);
+}
+
+// However the program's writes are cut, the model ends up the same.
+TEST(ChildScreenTest, TheSameCellsHoweverTheStreamIsCut) {
+  const std::string streams[] = {
+      "a\xf0\x9f"
+      "a\xe2\x82\xac\xc3 \xed\xa0\x80z\x80\xff!",
+      "\x1b[1;31mred\x1b]0;title\x07\x1b[2;5Hmoved\x1b[38;2;1;2;3;48;5;200mrgb\x1b[m\r\n",
+      "\x1b(0lqk\x1b(B\x1b[?1049h\x1b[2Jalt\x1b[3bx\x1b[?1049l\x1b[4hins\x1b[4l",
+      "\x1b]8;;http://x\x1b\\link\x1b]8;;\x1b\\\x1bP1$r\x1b\\\x1b[?25l\x1b[5 q",
+  };
+  for (const std::string& stream : streams) {
+    ChildScreen whole(6, 30), bytewise(6, 30);
+    whole.Feed(stream);
+    for (char c : stream) bytewise.Feed(std::string_view(&c, 1));
+    EXPECT_EQ(bytewise.Restore(), whole.Restore()) << stream;
+    EXPECT_EQ(bytewise.MidSequence(), whole.MidSequence()) << stream;
+  }
+}
+
+// What libvterm keeps no record of comes back all the same: dim text and an
+// underline's colour, and the clear a column switch makes.
+TEST(ChildScreenTest, DimTheUnderlineColourAndAColumnSwitchComeBack) {
+  ChildScreen model(4, 30);
+  model.Feed("\x1b[2mdim\x1b[22m \x1b[4;58;5;196mred-underlined\x1b[59m blue\x1b[0m");
+  std::string restored = model.Restore();
+  EXPECT_NE(restored.find("\x1b[0;2m"
+                          "dim"),
+            std::string::npos)
+      << restored;
+  EXPECT_NE(restored.find("58:5:196m"
+                          "red-underlined"),
+            std::string::npos)
+      << restored;
+  EXPECT_EQ(restored.find("\x1b[0;5"), std::string::npos) << "no blink: " << restored;
+  ChildScreen switched(4, 30);
+  switched.Feed("OLD-LINE-1\r\nOLD-LINE-2\r\n\x1b[?3lNEW");
+  Terminal shown(4, 30);
+  shown.Feed(switched.Restore());
+  EXPECT_EQ(shown.Dump().substr(0, 4), "NEW.") << shown.Dump();
+}
+
+// Whatever pen and colours a cell has, the repaint sends nothing the model
+// itself could not take.
+TEST(ChildScreenTest, TheRepaintSendsAtMostSixteenParametersASequence) {
+  ChildScreen model(3, 20);
+  model.Feed(
+      "\x1b[1;2;3;4;5;7;9;11;38;2;10;20;30;48;2;40;50;60;58;2;70;80;90mX\x1b[1;80H"
+      "\x1b[3;21;38;5;100;48;2;1;1;1mY");
+  std::string restored = model.Restore();
+  EXPECT_TRUE(ParametersBounded(restored)) << restored;
+  ChildScreen again(3, 20);
+  again.Feed(restored);
+  EXPECT_EQ(again.Restore(), restored);
+}
+
+std::string Zeros(int count) { return std::string(static_cast<std::size_t>(count), '0'); }
+
+// The rows a terminal shows as text, without their trailing blanks.
+std::vector<std::string> RowsOf(const ScreenOracle& terminal) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= terminal.Rows(); ++row) {
+    std::string text;
+    for (int column = 1; column <= terminal.Columns(); ++column) {
+      char32_t glyph = terminal.At(row, column).glyph;
+      if (glyph == 0) glyph = U' ';
+      std::string utf8;
+      AppendUtf8(utf8, glyph);
+      text += utf8;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// What xterm (379, c132 on) shows after each case's output and then the
+// output after it, taken once from a real xterm under Xvfb through its
+// print-screen sequence: a terminal that is sent the model's repaint instead
+// of the output before must show the same. The pending wrap at the last
+// column, origin mode, DECRC, DECCOLM, REP, line drawing, insert mode.
+TEST(ChildScreenTest, TheRepaintShowsWhatXtermShows) {
+  struct Case {
+    const char* what;
+    std::string before, after;
+    std::vector<std::string> xterm;  // its four rows
+  } cases[] = {
+      {"backspace after the last column", Zeros(79) + "Z\b", "Y", {Zeros(78) + "YZ", "", "", ""}},
+      {"a write after the last column wraps",
+       Zeros(79) + "Z",
+       "next",
+       {Zeros(79) + "Z", "next", "", ""}},
+      {"erase at the last column", Zeros(79) + "Z\x1b[K", "W", {Zeros(79) + "W", "", "", ""}},
+      {"a cursor move from the last column",
+       Zeros(79) + "Z\x1b[D",
+       "Q",
+       {Zeros(78) + "QZ", "", "", ""}},
+      {"a tab from the last column", Zeros(79) + "Z\t", "T", {Zeros(79) + "Z", "T", "", ""}},
+      {"origin mode comes back with the cursor",
+       "\x1b[2;4r\x1b[?6h\x1b"
+       "7\x1b[?6l\x1b"
+       "8",
+       "\x1b[HX",
+       {"", "X", "", ""}},
+      {"origin mode in a region",
+       "\x1b[2;4r\x1b[?6h\x1b[2;3Hin",
+       "\x1b[1;1Hhome",
+       {"", "home", "  in", ""}},
+      {"a column switch clears", "OLD-1\r\nOLD-2\r\n\x1b[?3l", "NEW", {"NEW", "", "", ""}},
+      {"a repeat wraps", Zeros(76) + "ab\x1b[5b", "!", {Zeros(76) + "abbb", "bbb!", "", ""}},
+      {"line drawing in G0",
+       "\x1b(0lqqk",
+       "xq",
+       {"\u250c\u2500\u2500\u2510\u2502\u2500", "", "", ""}},
+      {"insert mode", "abcdef\x1b[1;3H\x1b[4h", "XY", {"abXYcdef", "", "", ""}},
+      {"auto-wrap off",
+       "\x1b[?7l\x1b[1;75H0123456789",
+       "ABC",
+       {std::string(74, ' ') + "01234C", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    ChildScreen model(4, 80);
+    model.Feed(c.before);
+    ScreenOracle terminal(80, 4);
+    terminal.Feed(model.PopupModes() + model.Restore());
+    terminal.Feed(c.after);
+    EXPECT_EQ(RowsOf(terminal), c.xterm) << c.what;
+  }
+  // A wide character in the last two columns, and text after it in the same
+  // write: the text begins the next row.
+  ChildScreen wide(4, 80);
+  wide.Feed(Zeros(78) + "\xe4\xb8\xad" + "ab!");
+  ScreenOracle terminal(80, 4);
+  terminal.Feed(wide.Restore());
+  EXPECT_EQ(RowsOf(terminal)[1], "ab!");
+}
+
+// Random output, then a pop-up as the host draws one (on the alternate
+// screen over a program on the normal one; over a full-screen program on its
+// screen, with the cells drawn over painted again), then more output: the
+// terminal (decoded by the screen oracle) shows what the same output shows
+// without the pop-up, cell for cell, blanks and cursor included. (No REP:
+// the oracle's libvterm hangs on one that follows no character; no DECSC
+// and DECRC: its libvterm does not restore origin mode as xterm does. Both
+// are in the xterm table above.)
+TEST(ChildScreenTest, RandomOutputThroughAPopupShowsAsWithoutIt) {
+  const std::vector<std::string> pieces = {"text ",
+                                           "more text",
+                                           "\r\n",
+                                           "\n",
+                                           "\r",
+                                           "\b",
+                                           "\t",
+                                           "\x1b[K",
+                                           "\x1b[1K",
+                                           "\x1b[2K",
+                                           "\x1b[J",
+                                           "\x1b[1J",
+                                           "\x1b[2J",
+                                           "\x1b[H",
+                                           "\x1b[5;10H",
+                                           "\x1b[3A",
+                                           "\x1b[2B",
+                                           "\x1b[7C",
+                                           "\x1b[4D",
+                                           "\x1b[3;8r",
+                                           "\x1b[r",
+                                           "\x1b[2L",
+                                           "\x1b[M",
+                                           "\x1b[3P",
+                                           "\x1b[2@",
+                                           "\x1b[4X",
+                                           "\x1bM",
+                                           "\x1b"
+                                           "D",
+                                           "\x1b[?6h",
+                                           "\x1b[?6l",
+                                           "\x1b[?7l",
+                                           "\x1b[?7h",
+                                           "\x1b[4h",
+                                           "\x1b[4l",
+                                           "\x1b[31m",
+                                           "\x1b[1;44m",
+                                           "\x1b[7m",
+                                           "\x1b[0m",
+                                           "\x1b[38;5;200m",
+                                           "\x1b[48;2;10;20;30m",
+                                           "\x1b[5m",
+                                           "\x1b(0lqk\x1b(B",
+                                           "\xe4\xb8\xad",
+                                           "\xc3\xa9",
+                                           "\x1b[1;80H",
+                                           "\x1b[24;79H",
+                                           "Z",
+                                           "\x1b[?25l",
+                                           "\x1b[?25h",
+                                           "\x1b[S",
+                                           "\x1b[T",
+                                           "\x1b[10G",
+                                           "\x1b[6d"};
+  constexpr int kRows = 24, kColumns = 80;
+  std::mt19937 random(16);
+  for (int round = 0; round < 200; ++round) {
+    bool alternate = round % 2 == 1;
+    std::string before = alternate ? "\x1b[?1049h" : "", after;
+    for (int i = 0; i < 40; ++i) before += pieces[random() % pieces.size()];
+    for (int i = 0; i < 10; ++i) after += pieces[random() % pieces.size()];
+    ChildScreen model(kRows, kColumns);
+    model.Feed(before);
+    ScreenOracle expected(kColumns, kRows), actual(kColumns, kRows);
+    expected.Feed(before);
+    actual.Feed(before);
+    // The pop-up: a box drawn from video memory filled from the model.
+    std::vector<uint8_t> touched(static_cast<std::size_t>(kRows * kColumns), 0);
+    for (int row = 3; row <= 8; ++row)
+      for (int column = 5; column <= 40; ++column)
+        touched[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] = 1;
+    std::string popup = model.PopupModes();
+    if (!model.OnAlternateScreen()) popup += "\x1b[?1047h" + model.PaintAll();
+    popup += PopupFrame(model, kRows, kColumns);
+    popup += model.OnAlternateScreen() ? model.Paint(touched, kColumns) : "\x1b[?1047l";
+    popup += model.ModesBack();
+    actual.Feed(popup);
+    expected.Feed(after);
+    actual.Feed(after);
+    // libvterm's DECRC (ESC 8) restores the cursor's visibility, which a DEC
+    // terminal and xterm do not save; the visibility is left to the mode tests.
+    ShownScreen shown = actual.Screen(), meant = expected.Screen();
+    shown.cursorVisible = meant.cursorVisible;
+    std::string diff = DiffScreens(shown, meant);
+    EXPECT_EQ(diff, "") << "round " << round << (alternate ? " (alternate screen)" : "")
+                        << "\nbefore: " << Printable(before) << "\npop-up: " << Printable(popup)
+                        << "\nafter: " << Printable(after);
+    if (!diff.empty()) break;
+  }
 }
 
 }  // namespace

@@ -10,17 +10,6 @@ namespace tavik {
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr std::string_view kPasteStart = "\x1b[200~";
-constexpr std::string_view kPasteEnd = "\x1b[201~";
-
-std::size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
 // Make codes of the US keyboard for the printable characters from the blank
 // on, and whether Shift gives the character.
 struct Printable {
@@ -114,99 +103,57 @@ uint8_t ShiftOf(const PcKey& key) {
 
 }  // namespace
 
-void HostKeys::Add(std::string_view bytes) { held_.append(bytes); }
+void HostKeys::Add(std::string_view bytes) { unread_.append(bytes); }
 
-// How many bytes the first key of held_ has; `complete` false when more
-// bytes may still belong to it.
-std::size_t HostKeys::UnitLength(bool& complete) const {
-  complete = true;
-  uint8_t first = static_cast<uint8_t>(held_[0]);
-  if (first != static_cast<uint8_t>(kEsc)) {
-    std::size_t length = Utf8Length(first);
-    if (held_.size() < length) complete = false;
-    return length;
-  }
-  if (held_.size() < 2) {
-    complete = false;
-    return 1;
-  }
-  char second = held_[1];
-  if (second == '[' || second == 'O') {
-    // X10 mouse reports carry three raw bytes after "ESC [ M".
-    if (second == '[' && held_.size() >= 3 && held_[2] == 'M') {
-      if (held_.size() < 6) complete = false;
-      return 6;
-    }
-    if (second == 'O') {  // SS3: one byte more
-      if (held_.size() < 3) complete = false;
-      return 3;
-    }
-    for (std::size_t i = 2; i < held_.size(); ++i) {
-      uint8_t c = static_cast<uint8_t>(held_[i]);
-      if (c >= 0x40 && c <= 0x7E) return i + 1;
-    }
-    complete = false;
-    return held_.size();
-  }
-  if (second == kEsc) return 1;  // Esc, then whatever the second one begins
-  std::size_t length = 1 + Utf8Length(static_cast<uint8_t>(second));
-  if (held_.size() < length) complete = false;
-  return length;
-}
-
-std::optional<HostKey> HostKeys::Next(int quietMs) {
-  if (held_.empty()) return std::nullopt;
+// The bytes fed since the last key make a key once the decoder has one, or
+// have been read whole as no key (a paste's mark, a character the PC lacks,
+// a terminal's report) once it holds nothing more.
+std::optional<HostKey> HostKeys::TakeUnit() {
+  if (unit_.empty()) return std::nullopt;
   HostKey key;
-  if (pasting_) {
-    // The paste goes on whole up to and including its end mark.
-    std::size_t end = held_.find(kPasteEnd);
-    std::size_t take = end == std::string::npos ? held_.size() : end + kPasteEnd.size();
-    if (end == std::string::npos) {
-      // Keep back what may be the start of the end mark.
-      std::size_t keep = 0;
-      for (std::size_t n = kPasteEnd.size() - 1; n > 0; --n) {
-        if (held_.size() >= n && held_.compare(held_.size() - n, n, kPasteEnd.substr(0, n)) == 0) {
-          keep = n;
-          break;
-        }
-      }
-      take = held_.size() - keep;
-      if (take == 0) return std::nullopt;
-    } else {
-      pasting_ = false;
+  if (auto decoded = decoder_.NextKey()) {
+    if (!unitPasted_) {
+      key.makeCode = MakeCodeOf(*decoded);
+      key.shiftState = ShiftOf(*decoded);
     }
-    key.bytes = held_.substr(0, take);
-    key.pasted = true;
-    held_.erase(0, take);
-    return key;
+    while (decoder_.NextKey()) {
+    }
+  } else if (decoder_.Pending()) {
+    return std::nullopt;
   }
-  if (held_.starts_with(kPasteStart)) {
-    pasting_ = true;
-    key.bytes = std::string(kPasteStart);
-    key.pasted = true;
-    held_.erase(0, kPasteStart.size());
-    return key;
-  }
-  bool complete = true;
-  std::size_t length = UnitLength(complete);
-  if (!complete && quietMs < kEscapeTimeoutMs) return std::nullopt;
-  if (length > held_.size()) length = held_.size();
-  key.bytes = held_.substr(0, length);
-  held_.erase(0, length);
-  KeyDecoder decoder;
-  for (char c : key.bytes) decoder.Add(static_cast<uint8_t>(c));
-  decoder.Timeout(kEscapeTimeoutMs);
-  if (auto decoded = decoder.NextKey()) {
-    key.makeCode = MakeCodeOf(*decoded);
-    key.shiftState = ShiftOf(*decoded);
-  }
+  key.bytes = std::move(unit_);
+  key.pasted = unitPasted_;
+  unit_.clear();
+  unitPasted_ = false;
   return key;
 }
 
+std::optional<HostKey> HostKeys::Next(int quietMs) {
+  while (true) {
+    if (auto key = TakeUnit()) return key;
+    if (unread_.empty()) break;
+    bool pasting = decoder_.Pasting();
+    uint8_t byte = static_cast<uint8_t>(unread_.front());
+    unread_.erase(0, 1);
+    decoder_.Add(byte);
+    unit_ += static_cast<char>(byte);
+    unitPasted_ = unitPasted_ || pasting || decoder_.Pasting();
+    if (unread_.empty()) decoder_.EndOfRead();
+  }
+  if (decoder_.Pending() && quietMs >= kEscapeTimeoutMs) {
+    decoder_.Timeout(quietMs);
+    return TakeUnit();
+  }
+  return std::nullopt;
+}
+
 std::string HostKeys::TakeRest() {
-  std::string rest;
-  rest.swap(held_);
-  pasting_ = false;
+  // What the decoder holds of a sequence begun goes too, as its bytes.
+  std::string rest = std::move(unit_) + std::move(unread_);
+  unit_.clear();
+  unread_.clear();
+  unitPasted_ = false;
+  decoder_ = KeyDecoder{};
   return rest;
 }
 

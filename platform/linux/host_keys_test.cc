@@ -47,15 +47,32 @@ TEST(HostKeysTest, EachKeyKeepsItsBytesAndGetsItsMakeCode) {
   }
 }
 
-TEST(HostKeysTest, ALoneEscWaitsForQuietAndSequencesWaitForTheirEnd) {
-  HostKeys keys;
-  keys.Add("\x1b");
-  EXPECT_FALSE(keys.Next(0));
-  EXPECT_TRUE(keys.Pending());
-  auto esc = keys.Next(kEscapeTimeoutMs);
+// Alt-N is Esc and n in one read; Esc then n in two reads (vim's Esc n,
+// typed however fast) are the Esc key and n, and a lone Esc is Esc at once.
+TEST(HostKeysTest, AnEscThatEndsItsReadIsEscAtOnceAndAltComesInOneRead) {
+  HostKeys apart;
+  apart.Add("\x1b");
+  auto esc = apart.Next(0);
   ASSERT_TRUE(esc);
   EXPECT_EQ(esc->bytes, "\x1b");
   EXPECT_EQ(esc->makeCode, 0x01);
+  EXPECT_EQ(esc->shiftState, 0);
+  apart.Add("n");
+  auto n = apart.Next(0);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->makeCode, 0x31);
+  EXPECT_EQ(n->shiftState, 0);
+  HostKeys together;
+  together.Add("\x1bn");
+  auto altN = together.Next(0);
+  ASSERT_TRUE(altN);
+  EXPECT_EQ(altN->bytes, "\x1bn");
+  EXPECT_EQ(altN->shiftState, kShiftAlt);
+  EXPECT_FALSE(together.Pending());
+}
+
+TEST(HostKeysTest, SequencesCutByTheEndOfAReadWaitForTheirEnd) {
+  HostKeys keys;
   keys.Add("\x1b[1;");
   EXPECT_FALSE(keys.Next(0));
   keys.Add("5Dx");

@@ -1,29 +1,21 @@
-// Help mode's host: the shell in a pty, its output passed through and
-// modelled, the terminal's keys shown to the PC's keyboard interrupt, the
-// timer ticking while a pop-up request waits, and the socket other programs
-// of the shell find this copy at.
+// Help mode's host: the shell's output passed through and modelled, the
+// terminal's keys shown to the PC's keyboard interrupt, the timer ticking
+// while a pop-up request waits, and the socket other programs of the shell
+// find this copy at.
 #include "platform/linux/shell_host.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/linux/child_screen.h"
 #include "platform/linux/copy_socket.h"
 #include "platform/linux/host_keys.h"
+#include "platform/linux/model_feeder.h"
+#include "platform/linux/pty_program.h"
+#include "platform/linux/terminal.h"
 #include "platform/renderer.h"
 #include "platform/viewport.h"
 
@@ -31,132 +23,71 @@ namespace tavik {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using Clock = ShellHost::Clock;
 
 // 18.2 ticks a second.
-constexpr auto kTickInterval = std::chrono::microseconds(54925);
-constexpr int kTerminalIn = 0;
+constexpr auto kTickInterval =
+    std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(54925));
+constexpr auto kEscapeWait = std::chrono::milliseconds(kEscapeTimeoutMs);
 constexpr std::string_view kAltModesOn = "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h";
 constexpr std::string_view kAltModesBack = "\x1b[?1036r\x1b[?1039r";
-constexpr int kTerminalOut = 1;
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd out = {fd, POLLOUT, 0};
-      poll(&out, 1, -1);
-      continue;
-    }
-    if (n <= 0) return;  // the terminal has gone
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-struct winsize TerminalSize() {
-  struct winsize size {};
-  if (ioctl(kTerminalOut, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    size.ws_row = kScreenRows;
-    size.ws_col = kScreenColumns;
-  }
-  return size;
-}
-
-int StatusOf(int waitStatus) {
-  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-  return 1;
-}
-
-// The system calls a program waiting for input sits in.
-bool IsWaitCall(long call) {
-  switch (call) {
-#ifdef SYS_poll
-    case SYS_poll:
-#endif
-#ifdef SYS_select
-    case SYS_select:
-#endif
-    case SYS_pselect6:
-    case SYS_ppoll:
-#ifdef SYS_epoll_wait
-    case SYS_epoll_wait:
-#endif
-    case SYS_epoll_pwait:
-      return true;
-    default:
-      return false;
-  }
-}
+// The alternate screen without the saved cursor (the program's own) moved.
+const std::string kPopupScreenOn = "\x1b[?1047h";
+const std::string kPopupScreenOff = "\x1b[?1047l";
 
 }  // namespace
 
-bool WaitsForTerminalInput(int master) {
-  pid_t group = tcgetpgrp(master);
-  const char* slave = ptsname(master);
-  if (group <= 0 || slave == nullptr) return false;
-  std::string proc = "/proc/" + std::to_string(group);
-  std::ifstream syscall(proc + "/syscall");
-  long call = -1;
-  std::string firstArgument;
-  if (!(syscall >> call >> firstArgument)) return false;  // "running", or not ours to see
-  if (IsWaitCall(call)) return true;
-  if (call != SYS_read) return false;
-  // Reading: from its terminal?
-  long fd = std::strtol(firstArgument.c_str(), nullptr, 16);
-  char target[256];
-  ssize_t length =
-      readlink((proc + "/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-  return length > 0 && std::string_view(target, static_cast<std::size_t>(length)) == slave;
-}
-
 struct ShellHost::State {
-  State(LinuxMachine& m, Terminal& t, PcMemory& p, HostLink l)
+  State(LinuxMachine& m, HostTerminal& t, PcMemory& p, HostLink l)
       : machine(m), terminal(t), memory(p), link(std::move(l)) {}
 
   LinuxMachine& machine;
-  Terminal& terminal;
+  HostTerminal& terminal;
   PcMemory& memory;
   HostLink link;
+  HostedProgram* program = nullptr;
 
-  std::unique_ptr<ChildScreen> model;  // gone once the copy has unloaded
+  std::unique_ptr<ModelFeeder> feeder;  // gone once the copy has unloaded
+  // The model of the program's screen, caught up with its output.
+  ChildScreen& Model() { return feeder->CaughtUp(); }
   HostKeys keys;
   CopySocket socket;
-  int master = -1;
-  pid_t child = -1;
-  std::string toChild;  // keys not yet taken by the pty
-  SteadyClock::time_point lastInput{};
-  std::optional<SteadyClock::time_point> nextTick;
+  Clock::time_point lastInput{};
+  std::optional<Clock::time_point> nextTick;
   bool inPopup = false;
+  bool popupOnAlternate = false;  // the pop-up draws on the terminal's alternate screen
   bool resizePending = false;
 
-  bool Resident() const { return model != nullptr; }
+  bool Resident() const { return feeder != nullptr; }
   void ShowStartingScreen();
-  bool StartShell(const HostOptions& options);
   void ApplyResize();
   void PopupStarting();
   void PopupEnded();
-  void CheckStillResident();
-  void PassOutput(std::string_view bytes);
-  void HandleKeys();
-  bool OutputWaiting() const {
-    struct pollfd out = {master, POLLIN, 0};
-    return poll(&out, 1, 0) > 0;
+  std::string ScreenBack(const PopupTrace& trace, bool resized);
+  // The model caught up, and the resident side told whether the terminal
+  // is mid-sequence: true when it is not (a pop-up may draw).
+  bool ScreenQuiet() {
+    if (!feeder) return false;
+    bool busy = Model().MidSequence();
+    link.setScreenBusy(busy);
+    return !busy;
   }
-  void Tick();
-  [[noreturn]] void HangUp(int signal);
-  int Loop();
+  void CheckStillResident();
+  void HandleKeys(Clock::time_point now);
+  void Tick(Clock::time_point now);
+  void ToProgram(std::string typed) {
+    if (program) program->Write(typed);
+  }
 };
 
 // The terminal is cleared and shows the screen the runtime drew; the model
 // starts from the same bytes, so both agree from the first byte on.
 void ShellHost::State::ShowStartingScreen() {
-  struct winsize size = TerminalSize();
-  model = std::make_unique<ChildScreen>(size.ws_row, size.ws_col);
+  TerminalSize size = terminal.CurrentSize();
+  auto model = std::make_unique<ChildScreen>(size.rows, size.columns);
   TerminalModel fresh;
-  fresh.columns = size.ws_col;
-  fresh.rows = size.ws_row;
+  fresh.columns = size.columns;
+  fresh.rows = size.rows;
   RenderOptions options;
   options.useSavedCursor = false;
   std::string bytes = "\x1b[m\x1b[H\x1b[2J\x1b[3J";
@@ -164,203 +95,113 @@ void ShellHost::State::ShowStartingScreen() {
   // the programs do, so the small-terminal hint never lands in the shell's screen.
   CellGrid screen = GridOfScreen(memory);
   Viewport viewport;
-  FollowCursor(viewport, screen, size.ws_col, size.ws_row);
+  FollowCursor(viewport, screen, size.columns, size.rows);
   bytes += RenderFrame(ViewOf(screen, viewport), fresh, options);
   // The shell starts with the terminal's own colours, and asks for marked pastes itself.
   bytes += "\x1b[m\x1b[?2004l";
   model->Feed(bytes);
+  feeder = std::make_unique<ModelFeeder>(std::move(model));
   // Alt sends Esc before its key, so that the hotkey can be told.
   bytes += kAltModesOn;
-  WriteAll(kTerminalOut, bytes);
-}
-
-bool ShellHost::State::StartShell(const HostOptions& options) {
-  struct winsize size = TerminalSize();
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) return false;
-  if (pid == 0) {
-    if (!options.copySocket.empty()) setenv(kCopySocketVariable, options.copySocket.c_str(), 1);
-    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGTSTP, SIGCONT}) {
-      ::signal(signal, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    // On a line of its own: the starting screen may leave the cursor after text.
-    if (!options.notice.empty()) WriteAll(2, "\ntavik: " + options.notice + "\n");
-    const char* shell = options.shell.c_str();
-    const char* name = std::strrchr(shell, '/');
-    execl(shell, name ? name + 1 : shell, static_cast<char*>(nullptr));
-    std::string message = "tavik: cannot run " + options.shell + ": " + std::strerror(errno) + "\n";
-    WriteAll(2, message);
-    _exit(127);
-  }
-  child = pid;
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  return true;
+  terminal.Send(bytes);
 }
 
 void ShellHost::State::ApplyResize() {
   resizePending = false;
-  struct winsize size = TerminalSize();
-  if (master >= 0) ioctl(master, TIOCSWINSZ, &size);
-  if (model) model->Resize(size.ws_row, size.ws_col);
+  TerminalSize size = terminal.CurrentSize();
+  if (program) program->Resize(size.rows, size.columns);
+  if (feeder) Model().Resize(size.rows, size.columns);
 }
 
+// Over a program on the normal screen (a shell, the common case) the pop-up
+// draws on the terminal's alternate screen, with the program's screen
+// painted there from the record as its backdrop; leaving it gives the
+// terminal back every cell, attribute and image exactly as it was. Over a
+// program on the alternate screen the pop-up draws on it, and the cells it
+// drew over are painted again from the record at its end.
 void ShellHost::State::PopupStarting() {
   inPopup = true;
-  if (!model) return;
-  model->FillVideoMemory(memory);
-  WriteAll(kTerminalOut, model->PopupModes());
+  if (!feeder) return;
+  ChildScreen& model = Model();
+  model.FillVideoMemory(memory);
+  popupOnAlternate = !model.OnAlternateScreen() && terminal.HasAlternateScreen();
+  std::string bytes = model.PopupModes();
+  if (popupOnAlternate) bytes += kPopupScreenOn + model.PaintAll();
+  terminal.Send(bytes);
   terminal.BeginPopup();
 }
 
 void ShellHost::State::PopupEnded() {
-  terminal.EndPopup();
+  PopupTrace trace = terminal.EndPopup();
   inPopup = false;
+  bool resized = resizePending;
   if (resizePending) ApplyResize();
-  if (model) WriteAll(kTerminalOut, model->Restore(model->Rows()));
+  if (feeder) terminal.Send(ScreenBack(trace, resized));
+}
+
+// The bytes that give the program its screen back after a pop-up.
+std::string ShellHost::State::ScreenBack(const PopupTrace& trace, bool resized) {
+  ChildScreen& model = Model();
+  std::string bytes;
+  if (popupOnAlternate) {
+    bytes = kPopupScreenOff;
+  } else if (trace.all || resized) {
+    bytes = model.PaintAll();
+  } else {
+    bytes = model.Paint(trace.touched, trace.columns);
+  }
+  return bytes + model.ModesBack();
 }
 
 // After Alt-X (or a fault inside a pop-up) the copy is gone: bytes only pass.
 void ShellHost::State::CheckStillResident() {
-  if (!model || link.resident()) return;
-  model.reset();
+  if (!feeder || link.resident()) return;
+  feeder.reset();
   socket.Close();
   nextTick.reset();
   link.setScreenBusy(false);
 }
 
-void ShellHost::State::PassOutput(std::string_view bytes) {
-  WriteAll(kTerminalOut, bytes);
-  if (!model) return;
-  model->Feed(bytes);
-  link.setScreenBusy(model->MidSequence());
-}
-
-void ShellHost::State::HandleKeys() {
+// Each whole key is shown to the keyboard interrupt; a key no hook takes
+// goes on to the program at once, as the bytes it came in as.
+void ShellHost::State::HandleKeys(Clock::time_point now) {
   int quiet = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - lastInput)
-          .count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - lastInput).count());
   while (auto key = keys.Next(quiet)) {
     if (Resident() && !key->pasted && key->makeCode != 0 &&
         !machine.RaiseKey(key->makeCode, key->shiftState)) {
       // A hook took the key. What was typed after it belongs to the pop-up
       // it asked for. A program that waits for a key, its output all out,
-      // is where a DOS program polls the keyboard (int 16h, function 01h)
-      // and DOS calls its idle interrupt; else the first tick gives the
+      // is where a DOS program waits for one; else the first tick gives the
       // request its chance at once.
       if (link.requestPending()) {
         terminal.AddInput(keys.TakeRest());
-        if (model && !model->MidSequence() && !OutputWaiting() && WaitsForTerminalInput(master)) {
-          Registers poll;
-          poll.ax = 0x0100;
-          poll.flags = kInterruptFlag;
-          machine.Interrupt(0x16, poll);
+        if (ScreenQuiet() && program && program->WaitsForKey()) {
+          link.offerKeyWait();
           CheckStillResident();
-          if (Resident() && link.requestPending()) {
-            Registers idle;
-            idle.flags = kInterruptFlag;
-            machine.Interrupt(0x28, idle);
-            CheckStillResident();
-          }
         }
-        nextTick = SteadyClock::now();
-        Tick();
+        nextTick = now;
+        Tick(now);
         CheckStillResident();
       }
       continue;
     }
-    toChild += key->bytes;
+    ToProgram(std::move(key->bytes));
   }
 }
 
-void ShellHost::State::Tick() {
-  while (Resident() && link.requestPending() && nextTick && SteadyClock::now() >= *nextTick) {
-    *nextTick += std::chrono::duration_cast<SteadyClock::duration>(kTickInterval);
-    Registers registers;
-    registers.flags = kInterruptFlag;
-    machine.Interrupt(0x08, registers);
+void ShellHost::State::Tick(Clock::time_point now) {
+  if (Resident() && link.requestPending() && !nextTick) nextTick = now;
+  while (Resident() && link.requestPending() && nextTick && now >= *nextTick) {
+    *nextTick += kTickInterval;
+    ScreenQuiet();
+    link.tick();
     CheckStillResident();
   }
   if (!Resident() || !link.requestPending()) nextTick.reset();
 }
 
-void ShellHost::State::HangUp(int signal) {
-  if (child > 0) kill(-child, SIGHUP);
-  if (master >= 0) close(master);
-  socket.Close();
-  WriteAll(kTerminalOut, kAltModesBack);
-  terminal.Restore();
-  std::_Exit(128 + signal);
-}
-
-int ShellHost::State::Loop() {
-  char buffer[65536];
-  while (true) {
-    int timeout = -1;
-    auto now = SteadyClock::now();
-    if (keys.Pending()) {
-      auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastInput).count();
-      timeout = std::max(0, kEscapeTimeoutMs - static_cast<int>(quiet));
-    }
-    if (Resident() && link.requestPending()) {
-      if (!nextTick) nextTick = now;
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*nextTick - now).count();
-      int tickIn = std::max(0, static_cast<int>(left));
-      timeout = timeout < 0 ? tickIn : std::min(timeout, tickIn);
-    }
-    struct pollfd fds[4] = {
-        {kTerminalIn, POLLIN, 0},
-        {master, static_cast<short>(POLLIN | (toChild.empty() ? 0 : POLLOUT)), 0},
-        {terminal.WakeFd(), POLLIN, 0},
-        {socket.Fd(), POLLIN, 0}};
-    int ready = poll(fds, 4, timeout);
-    if (ready < 0 && errno != EINTR) return 1;
-    if (ready > 0 && (fds[2].revents & POLLIN)) terminal.ServeSignals();
-    if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-      ssize_t n = read(master, buffer, sizeof buffer);
-      if (n > 0) {
-        PassOutput(std::string_view(buffer, static_cast<std::size_t>(n)));
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        break;  // the shell and everything it left on the pty have ended
-      }
-    }
-    if (ready > 0 && (fds[1].revents & POLLOUT) && !toChild.empty()) {
-      ssize_t n = write(master, toChild.data(), toChild.size());
-      if (n > 0) toChild.erase(0, static_cast<std::size_t>(n));
-    }
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      ssize_t n = read(kTerminalIn, buffer, sizeof buffer);
-      if (n > 0) {
-        keys.Add(std::string_view(buffer, static_cast<std::size_t>(n)));
-        lastInput = SteadyClock::now();
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        HangUp(SIGHUP);  // the terminal has gone
-      }
-    }
-    HandleKeys();
-    if (!toChild.empty()) {
-      ssize_t n = write(master, toChild.data(), toChild.size());
-      if (n > 0) toChild.erase(0, static_cast<std::size_t>(n));
-    }
-    Tick();
-    if (ready > 0 && (fds[3].revents & POLLIN)) {
-      socket.Serve([this] { return machine.AnswerIdentification(); });
-    }
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  close(master);
-  master = -1;
-  socket.Close();
-  WriteAll(kTerminalOut, kAltModesBack);
-  return StatusOf(status);
-}
-
-ShellHost::ShellHost(LinuxMachine& machine, Terminal& terminal, PcMemory& memory, HostLink link)
+ShellHost::ShellHost(LinuxMachine& machine, HostTerminal& terminal, PcMemory& memory, HostLink link)
     : state_(std::make_unique<State>(machine, terminal, memory, std::move(link))) {}
 
 ShellHost::~ShellHost() = default;
@@ -372,28 +213,122 @@ HostOptions ShellHost::OptionsFromEnvironment() {
   return options;
 }
 
-int ShellHost::Run(const HostOptions& options) {
+void ShellHost::Begin(HostedProgram& program) {
   State& s = *state_;
-  s.terminal.HandOver([&s](bool continued) {
-    if (s.inPopup) {
-      s.resizePending = true;
-      return;
-    }
-    s.ApplyResize();
-    if (continued && s.model) {
-      // Back from a stop: the terminal shows whatever came meanwhile.
-      WriteAll(kTerminalOut, std::string(kAltModesOn) + s.model->Restore(s.model->Rows()));
-    }
-  });
-  s.terminal.SetHangupHandler([&s](int signal) { s.HangUp(signal); });
+  s.program = &program;
   s.machine.SetHost({[&s] { s.PopupStarting(); }, [&s] { s.PopupEnded(); }});
-  if (!options.copySocket.empty()) s.socket.Listen(options.copySocket);
   s.ShowStartingScreen();
-  if (!s.StartShell(options)) {
+}
+
+void ShellHost::ProgramOutput(std::string_view bytes) {
+  State& s = *state_;
+  s.terminal.Send(bytes);
+  if (s.feeder) s.feeder->Post(bytes);
+}
+
+void ShellHost::Typed(std::string_view bytes, Clock::time_point now) {
+  State& s = *state_;
+  s.lastInput = now;
+  s.keys.Add(bytes);
+  s.HandleKeys(now);
+}
+
+void ShellHost::TimePassed(Clock::time_point now) {
+  State& s = *state_;
+  if (s.keys.Pending() && now - s.lastInput >= kEscapeWait) s.HandleKeys(now);
+  s.Tick(now);
+}
+
+std::optional<Clock::time_point> ShellHost::NextDeadline() const {
+  const State& s = *state_;
+  std::optional<Clock::time_point> deadline;
+  if (s.keys.Pending()) deadline = s.lastInput + kEscapeWait;
+  if (s.Resident() && s.link.requestPending()) {
+    Clock::time_point tick = s.nextTick.value_or(Clock::now());
+    if (!deadline || tick < *deadline) deadline = tick;
+  }
+  return deadline;
+}
+
+void ShellHost::Resized(bool continued) {
+  State& s = *state_;
+  if (s.inPopup) {
+    s.resizePending = true;
+    return;
+  }
+  s.ApplyResize();
+  if (continued && s.feeder) {
+    // Back from a stop: the terminal shows whatever came meanwhile.
+    s.terminal.Send(std::string(kAltModesOn) + s.Model().Restore());
+  }
+}
+
+void ShellHost::GiveScreenBack() {
+  State& s = *state_;
+  if (s.inPopup && s.feeder) {
+    PopupTrace trace = s.terminal.EndPopup();
+    s.terminal.Send(s.ScreenBack(trace, false));
+    s.inPopup = false;
+  }
+  s.terminal.Send(kAltModesBack);
+}
+
+bool ShellHost::Resident() const { return state_->Resident(); }
+
+int ShellHost::Run(Terminal& frontEnd, const HostOptions& options) {
+  State& s = *state_;
+  PtyProgram pty;
+  frontEnd.HandOver([this](bool continued) { Resized(continued); });
+  frontEnd.SetHangupHandler([this, &s, &pty, &frontEnd](int signal) {
+    // The screen is given back first: a pop-up that shows goes.
+    GiveScreenBack();
+    pty.HangUp();
+    s.socket.Close();
+    frontEnd.Restore();
+    std::_Exit(128 + signal);
+  });
+  if (!options.copySocket.empty()) s.socket.Listen(options.copySocket);
+  // The shell is started before the model's thread, so that it is forked
+  // from a process of one thread; what it writes waits in the pty until the
+  // starting screen is shown.
+  TerminalSize size = s.terminal.CurrentSize();
+  if (!pty.Start(options.shell, options.copySocket, size.rows, size.columns, options.notice)) {
     s.socket.Close();
     return 1;
   }
-  return s.Loop();
+  Begin(pty);
+  bool ended = false;
+  char buffer[65536];
+  std::vector<Terminal::HostWatch> watches(2);
+  watches[0].fd = pty.Fd();
+  watches[0].ready = [&](short revents) {
+    if (revents & (POLLIN | POLLHUP | POLLERR)) {
+      // What is there now, a bounded amount, so that keys are read between.
+      for (int reads = 0; reads < 64; ++reads) {
+        long n = pty.Read(buffer, sizeof buffer);
+        if (n > 0) ProgramOutput(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (n == 0) ended = true;  // the shell and everything it left on the pty have ended
+        if (n <= 0) break;
+      }
+      if (s.feeder) s.feeder->Flush();
+    }
+    if (revents & POLLOUT) pty.WriteWaitingKeys();
+  };
+  watches[1].events = POLLIN;
+  watches[1].ready = [&s](short) {
+    s.socket.Serve([&s] { return s.machine.AnswerIdentification(); });
+  };
+  auto typed = [this](std::string_view bytes) { Typed(bytes, Clock::now()); };
+  while (!ended) {
+    watches[0].events = static_cast<short>(POLLIN | (pty.KeysWaiting() ? POLLOUT : 0));
+    watches[1].fd = s.socket.Fd();  // -1 once the copy has gone, which poll passes over
+    frontEnd.ServeHost(watches, NextDeadline(), typed);
+    TimePassed(Clock::now());
+  }
+  int status = pty.Wait();
+  s.socket.Close();
+  s.terminal.Send(kAltModesBack);
+  return status;
 }
 
 }  // namespace tavik

@@ -233,8 +233,12 @@ struct Terminal::State {
   std::string TextOfRow(int row) const;
   void ServeSignals();
   void CollectKeys();
-  bool ReadInput();
+  bool PollOnce(int timeout, std::vector<Terminal::HostWatch>* watches,
+                const std::function<void(std::string_view)>* typed);
+  bool ReadInput(const std::function<void(std::string_view)>* typed);
   void Wait(int milliseconds, bool untilKey);
+  void NoteTouched(const std::vector<Cell>& before, bool known);
+  PopupTrace popupTrace;
   // The terminal has shown the screen all through a wait: the work that
   // follows sends its first frame only when it has taken a frame's time, so
   // a key answered at once costs one frame, not a half-drawn one first.
@@ -246,6 +250,11 @@ void Terminal::State::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(options.outputFd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      struct pollfd out = {options.outputFd, POLLOUT, 0};
+      poll(&out, 1, -1);
+      continue;
+    }
     if (n <= 0) {
       frameLog.reset();  // what follows reaches no terminal
       return;            // the terminal has gone: nothing more to show
@@ -339,10 +348,30 @@ void Terminal::State::Present() {
   CellGrid view = View();
   ForgetOverwritten(model, ViewOfFlags(memory.cellWritten, viewport));
   memory.cellWritten.fill(0);
-  frame += RenderFrame(view, model, renderOptions);
+  if (inPopup) {
+    std::vector<Cell> before = model.cells;
+    bool known = model.painted;
+    frame += RenderFrame(view, model, renderOptions);
+    NoteTouched(before, known);
+  } else {
+    frame += RenderFrame(view, model, renderOptions);
+  }
   Write(frame);
   if (frameLog) frameLog->Frame(view, model);
   lastFrame = SteadyClock::now();
+}
+
+// The cells a pop-up's frame changed on the terminal; a frame that painted
+// the terminal afresh (after a resize) touched all of it.
+void Terminal::State::NoteTouched(const std::vector<Cell>& before, bool known) {
+  if (!known || before.size() != model.cells.size() || popupTrace.columns != model.paintedColumns) {
+    popupTrace.all = true;
+    return;
+  }
+  if (popupTrace.touched.size() != before.size()) popupTrace.touched.assign(before.size(), 0);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] != model.cells[i]) popupTrace.touched[i] = 1;
+  }
 }
 
 // A screen row as a line of text, without its trailing blanks.
@@ -432,8 +461,14 @@ void Terminal::State::ServeSignals() {
   if (g_signals.resized) {
     g_signals.resized = 0;
     if (hosted) {
-      // The host resizes its program's terminal; a pop-up goes on at the old size.
+      // The host resizes its program's terminal after the pop-up; the
+      // pop-up itself is drawn again whole at the new size.
       if (resizedHandler) resizedHandler(false);
+      if (inPopup) {
+        ReadTerminalSize();
+        ForgetTerminal(model);
+        Present();
+      }
     } else {
       ReadTerminalSize();
       // Even at the size it had, the terminal may have been smaller meanwhile
@@ -471,12 +506,53 @@ void Terminal::State::CollectKeys() {
   }
 }
 
+// One round of the wait, the only place that waits on the terminal: up to
+// `timeout` ms (forever when negative) for the terminal's input, a signal,
+// and the host's descriptors when given. Input goes to `typed` as bytes when
+// given, else to the key decoder. False when poll itself failed.
+bool Terminal::State::PollOnce(int timeout, std::vector<Terminal::HostWatch>* watches,
+                               const std::function<void(std::string_view)>* typed) {
+  std::vector<struct pollfd> fds = {{options.inputFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+  if (watches) {
+    for (const Terminal::HostWatch& watch : *watches) fds.push_back({watch.fd, watch.events, 0});
+  }
+  int ready = poll(fds.data(), fds.size(), timeout);
+  if (ready < 0 && errno != EINTR) return false;
+  if (ready <= 0) return true;
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (read(wakeRead, drain, sizeof drain) > 0) {
+    }
+    ServeSignals();
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (!ReadInput(typed)) {
+      // The terminal has gone: served as a hangup, once.
+      gone = true;
+      if (g_signals.hangup == 0) g_signals.hangup = SIGHUP;
+      ServeSignals();
+      return true;
+    }
+  }
+  if (watches) {
+    for (std::size_t i = 0; i < watches->size(); ++i) {
+      short revents = fds[i + 2].revents;
+      if (revents != 0 && (*watches)[i].ready) (*watches)[i].ready(revents);
+    }
+  }
+  return true;
+}
+
 // Reads what the terminal has sent; false when it has gone.
-bool Terminal::State::ReadInput() {
-  uint8_t buffer[256];
+bool Terminal::State::ReadInput(const std::function<void(std::string_view)>* typed) {
+  uint8_t buffer[4096];
   ssize_t n = read(options.inputFd, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
+  if (typed) {
+    (*typed)(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)));
+    return true;
+  }
   for (ssize_t i = 0; i < n; ++i) {
     if (options.typed && buffer[i] >= 0x80) {
       // Typed in the locale's character set: the decoder reads UTF-8.
@@ -485,6 +561,7 @@ bool Terminal::State::ReadInput() {
       decoder.Add(buffer[i]);
     }
   }
+  decoder.EndOfRead();
   lastInput = SteadyClock::now();
   CollectKeys();
   return true;
@@ -520,23 +597,8 @@ void Terminal::State::Wait(int milliseconds, bool untilKey) {
         timeout = escapeLeft;
       }
     }
-    struct pollfd fds[2] = {{options.inputFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-    int ready = poll(fds, wakeRead >= 0 ? 2 : 1, timeout);
-    if (ready < 0 && errno != EINTR) return;
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-      char drain[64];
-      while (read(wakeRead, drain, sizeof drain) > 0) {
-      }
-    }
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      if (!ReadInput()) {
-        // The terminal has gone: served as a hangup, once.
-        gone = true;
-        if (g_signals.hangup == 0) g_signals.hangup = SIGHUP;
-        ServeSignals();
-        return;
-      }
-    }
+    if (!PollOnce(timeout, nullptr, nullptr)) return;
+    if (gone) return;
     if (untilKey && !keys.empty()) return;
     if (milliseconds >= 0 && SteadyClock::now() >= deadline && !decoder.Pending()) return;
     if (milliseconds == 0) return;
@@ -880,32 +942,57 @@ void Terminal::BeginPopup() {
   AssumeShown(s.View(), s.model);
   if (s.frameLog) s.frameLog->Forget();  // the hosted program's screen
   s.memory.cellWritten.fill(0);
+  s.popupTrace = {};
+  s.popupTrace.columns = s.model.paintedColumns;
   s.lastFrame = SteadyClock::now();
 }
 
-void Terminal::EndPopup() {
+PopupTrace Terminal::EndPopup() {
   State& s = *state_;
-  s.Present();
   s.inPopup = false;
+  PopupTrace trace = std::move(s.popupTrace);
+  s.popupTrace = {};
+  return trace;
+}
+
+bool Terminal::HasAlternateScreen() const {
+  return !state_->options.capabilities.enterAlternateScreen.empty();
 }
 
 void Terminal::AddInput(std::string_view bytes) {
   State& s = *state_;
   for (char c : bytes) s.decoder.Add(static_cast<uint8_t>(c));
+  s.decoder.EndOfRead();
   s.lastInput = SteadyClock::now();
   s.CollectKeys();
 }
 
-int Terminal::WakeFd() const { return state_->wakeRead; }
-
-void Terminal::ServeSignals() {
+void Terminal::ServeHost(std::vector<HostWatch>& watches,
+                         std::optional<std::chrono::steady_clock::time_point> deadline,
+                         const std::function<void(std::string_view typed)>& typed) {
   State& s = *state_;
-  if (s.wakeRead >= 0) {
-    char drain[64];
-    while (read(s.wakeRead, drain, sizeof drain) > 0) {
-    }
-  }
   s.ServeSignals();
+  int timeout = -1;
+  if (deadline) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - SteadyClock::now());
+    // A deadline within the millisecond is waited for as a millisecond, not spun on.
+    timeout = std::max(0, static_cast<int>(left.count()) + (left.count() >= 0 ? 1 : 0));
+  }
+  s.PollOnce(timeout, &watches, s.inPopup ? nullptr : &typed);
+}
+
+void Terminal::Send(std::string_view bytes) { state_->Write(bytes); }
+
+TerminalSize Terminal::CurrentSize() const {
+  TerminalSize size;
+  struct winsize reported {};
+  if (ioctl(state_->options.outputFd, TIOCGWINSZ, &reported) == 0 && reported.ws_row > 0 &&
+      reported.ws_col > 0) {
+    size.rows = reported.ws_row;
+    size.columns = reported.ws_col;
+  }
+  return size;
 }
 
 uint64_t Terminal::BytesWritten() const { return state_->bytesWritten; }

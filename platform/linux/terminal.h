@@ -17,14 +17,18 @@
 // also calls) send a frame at most every 30 ms, so long work shows its progress.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/linux/glyph_table.h"
+#include "platform/linux/host_terminal.h"
 #include "platform/linux/terminal_handoff.h"
 #include "platform/linux/terminfo.h"
 #include "platform/pc_memory.h"
@@ -49,7 +53,7 @@ struct TerminalOptions {
   int outputFd = 1;
 };
 
-class Terminal : public Keyboard, public TerminalHandoff {
+class Terminal : public Keyboard, public TerminalHandoff, public HostTerminal {
  public:
   Terminal(PcMemory& memory, const TerminalOptions& options);
   ~Terminal() override;
@@ -105,18 +109,29 @@ class Terminal : public Keyboard, public TerminalHandoff {
   // (outside any signal handler) instead of painting again, and so does the
   // return from a stop, with `continued` true: the terminal may show anything.
   void HandOver(std::function<void(bool continued)> resized);
-  // A pop-up draws over the hosted program: the terminal is taken to show
-  // what video memory holds now, the pen and the cursor unknown; frames run
-  // until EndPopup. The frames leave the terminal's saved cursor alone,
-  // since it is the program's.
-  void BeginPopup();
-  void EndPopup();
-  // Bytes the host read that belong to the pop-up (typed after its hotkey).
-  void AddInput(std::string_view bytes);
-  // The descriptor a signal makes readable, for the host's own wait, and
-  // serving what arrived: a resize, a hangup.
-  int WakeFd() const;
-  void ServeSignals();
+  // HostTerminal. A pop-up's frames leave the terminal's saved cursor
+  // alone, since it is the program's; a resize meanwhile draws the pop-up
+  // again whole at the new size.
+  void Send(std::string_view bytes) override;
+  TerminalSize CurrentSize() const override;
+  bool HasAlternateScreen() const override;
+  void BeginPopup() override;
+  PopupTrace EndPopup() override;
+  void AddInput(std::string_view bytes) override;
+
+  // Help mode's host waits in the front end's own wait, the one place that
+  // waits on the terminal: one round of it serves a signal, the terminal's
+  // input (handed to `typed` outside a pop-up, as bytes), the host's
+  // descriptors and its deadline. A pop-up's waits run the same wait without
+  // the host's descriptors, so the hosted program is paused meanwhile.
+  struct HostWatch {
+    int fd = -1;
+    short events = 0;
+    std::function<void(short revents)> ready;
+  };
+  void ServeHost(std::vector<HostWatch>& watches,
+                 std::optional<std::chrono::steady_clock::time_point> deadline,
+                 const std::function<void(std::string_view typed)>& typed);
 
   // Bytes written to the terminal so far (for benchmarks).
   uint64_t BytesWritten() const;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/text_encoding.h"
 
 namespace tavik {
 namespace {
@@ -75,29 +76,17 @@ std::string ColourName(int colour) {
   return std::to_string(colour);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+// A glyph as a readable character: an unknown one as '?', the right half
+// of a wide one and a control as '.'.
+void AppendGlyph(std::string& out, char32_t c) {
   if (c == kUnknownGlyph) c = U'?';
   if (c == kRightHalf || c < 0x20) c = U'.';
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, c);
 }
 
 std::string Describe(const ShownCell& cell) {
   std::string text = "'";
-  AppendUtf8(text, cell.glyph);
+  AppendGlyph(text, cell.glyph);
   text += "'";
   if (cell.glyph == kUnknownGlyph) return "unknown";
   if (!IsBlank(cell.glyph)) text += " fg " + ColourName(cell.foreground);
@@ -518,8 +507,8 @@ std::string DiffScreens(const ShownScreen& shown, const ShownScreen& meant,
     if (++rowsDiffering > kMostRowsTold) continue;
     std::string shownText, meantText, marks;
     for (int column = 1; column <= meant.columns; ++column) {
-      AppendUtf8(shownText, shown.At(row, column).glyph);
-      AppendUtf8(meantText, meant.At(row, column).glyph);
+      AppendGlyph(shownText, shown.At(row, column).glyph);
+      AppendGlyph(meantText, meant.At(row, column).glyph);
       bool differs = !skipped(row, column) && !(shown.At(row, column) == meant.At(row, column));
       marks += differs ? '^' : ' ';
     }

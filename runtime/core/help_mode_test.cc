@@ -92,8 +92,9 @@ TEST_F(HelpModeTest, InstallingShowsTheHotkeyAndKeepsTheProgram) {
   std::size_t at = text.rfind(line);
   ASSERT_NE(at, std::string::npos) << text;
   EXPECT_EQ(text.substr(at + line.size()), "\n");  // nothing after it
-  int row = pc.memory.Bios(kBiosCursorRow) + 1;
-  EXPECT_EQ(pc.memory.Bios(kBiosCursorColumn), line.size());  // no line end after it
+  // The line is ended, so that the shell's prompt begins on a line of its own.
+  int row = pc.memory.Bios(kBiosCursorRow);
+  EXPECT_EQ(pc.memory.Bios(kBiosCursorColumn), 0);
   EXPECT_EQ(ScreenRow(pc.memory, row), line);
   EXPECT_NE(pc.memory.AttributeAt(row, 1) & 0x08, 0);  // high intensity
   EXPECT_EQ(ScreenRow(pc.memory, row - 1), "");        // an empty line before it

@@ -119,6 +119,8 @@ void InstallHelpSystem(RuntimeState& state, Platform& platform) {
   screen.HighVideo();
   screen.Write(std::string("To use ") + kProductName + ", press " + state.hotkeyName.Str());
   screen.NormalVideo();
+  // A Linux shell begins its prompt where the cursor stands, not on a line of its own.
+  screen.WriteLine();
   GoResident(manager, machine, static_cast<uint16_t>(ResidentParagraphs(machine) + 125), 0);
 }
 

@@ -334,6 +334,129 @@ TEST_F(HelpModeE2e, HangupAndTerminateEndTheHostWith128PlusTheSignal) {
   }
 }
 
+// vim's Esc n: however quickly the n follows, two writes are Esc and n for
+// the program, never the hotkey; Esc and n in one write (what a terminal
+// sends for Alt-N) pops the help up.
+TEST_F(HelpModeE2e, EscThenNIsNeverTheHotkeyAltNInOneWriteIs) {
+  Start();
+  Run("cat -v");
+  for (int gapMs : {5, 30}) {
+    session->SendBytes("\x1b");
+    std::this_thread::sleep_for(milliseconds(gapMs));
+    session->SendText("n");
+    session->SendKeys({"Enter"});
+    EXPECT_TRUE(session->WaitForText("^[n\n")) << gapMs << " ms\n" << session->Screen();
+    EXPECT_FALSE(session->WaitForText(kPopupPrompt, milliseconds(100))) << gapMs << " ms";
+  }
+  session->SendKeys({"C-c"});
+  ASSERT_TRUE(session->WaitForText(kPrompt));
+  session->SendBytes("\x1bn");
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  session->SendBytes("\x1b");  // a lone Esc closes it
+  EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
+}
+
+// Over a shell the terminal itself keeps the screen: what libvterm cannot
+// record (dim, the underline's colour, a column switch's clear) is exactly
+// as it was after the pop-up.
+TEST_F(HelpModeE2e, OverAShellTheScreenComesBackExactly) {
+  Start();
+  Run("clear; echo OLD-LINE-1; echo OLD-LINE-2; printf '\\033[?3lNEW after DECCOLM\\n'");
+  ASSERT_TRUE(session->WaitForText("NEW after DECCOLM"));
+  Run("printf '\\033[2mdim\\033[0m \\033[4;58;5;196mred underline\\033[0m\\n'");
+  ASSERT_TRUE(session->WaitForText("red underline\nhelp$"));
+  EXPECT_TRUE(PopUpAndClose());
+}
+
+TEST_F(HelpModeE2e, TheBannerEndsItsLineSoThePromptStandsOnItsOwn) {
+  Start();
+  std::string screen = session->Screen();
+  std::size_t at = screen.find("To use TAVIK, press ALT-N");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(screen.substr(at, screen.find('\n', at) - at), "To use TAVIK, press ALT-N") << screen;
+}
+
+TEST_F(HelpModeE2e, AResizeWhileThePopupShowsDrawsItAgainWhole) {
+  Start();
+  session->SendKeys({"M-n"});
+  ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+  // Smaller: the prompt line, row 25, stands on the terminal's last row.
+  session->Resize(80, 20);
+  bool onLastRow = false;
+  for (int tries = 0; tries < 100 && !onLastRow; ++tries) {
+    std::this_thread::sleep_for(milliseconds(20));
+    onLastRow = session->Row(20).find(kPopupPrompt) != std::string::npos;
+  }
+  EXPECT_TRUE(onLastRow) << session->Screen();
+  session->SendKeys({"Escape"});
+  EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
+}
+
+TEST_F(HelpModeE2e, TerminateDuringAPopupGivesTheScreenBackFirst) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    Start();
+    Run("clear; echo before the pop-up");
+    ASSERT_TRUE(session->WaitForText("before the pop-up\nhelp$"));
+    session->SendKeys({"M-n"});
+    ASSERT_TRUE(session->WaitForText(kPopupPrompt));
+    session->Signal(signal);
+    EXPECT_EQ(session->WaitForExit(), 128 + signal) << signal;
+    EXPECT_EQ(session->Screen().find(kPopupPrompt), std::string::npos) << session->Screen();
+    EXPECT_NE(session->Screen().find("before the pop-up"), std::string::npos) << session->Screen();
+    EXPECT_TRUE(session->CursorState().visible) << signal;
+  }
+}
+
+// vttest's screens of cursor movements (menu 1) and screen features (menu
+// 2): under tavik H they show exactly as in a plain tmux pane, and each comes
+// back exactly after a pop-up over it. (On the alternate screen, where the
+// host paints the screen again from its record, the record shows five of
+// them as xterm does and tmux does not: tmux is no reference there.)
+TEST_F(HelpModeE2e, VttestScreensPassThroughAndComeBackAfterAPopup) {
+  if (!std::filesystem::exists("/usr/bin/vttest")) GTEST_SKIP() << "vttest is not installed";
+  dir.Write("vttest.sh", "#!/bin/sh\nexec vttest\n");
+  std::filesystem::permissions(dir.Path() + "/vttest.sh", std::filesystem::perms::owner_all);
+  TmuxSession plain({"vttest"}, SessionOptions{.workingDirectory = dir.Path(), .rows = 24});
+  session = std::make_unique<TmuxSession>(
+      std::vector<std::string>{TavikProgram(), "H"},
+      SessionOptions{.workingDirectory = dir.Path(),
+                     .environment = {{"TAVIK_DRIVE_C", dir.Path()},
+                                     {"SHELL", dir.Path() + "/vttest.sh"},
+                                     {"XDG_RUNTIME_DIR", dir.Path()}},
+                     .rows = 24});
+  constexpr std::string_view kMenu = "Enter choice number";
+  ASSERT_TRUE(plain.WaitForText(kMenu));
+  ASSERT_TRUE(session->WaitForText(kMenu));
+  // The screen once nothing more comes.
+  auto settled = [](const TmuxSession& terminal) {
+    std::string screen = terminal.ScreenWithColours();
+    for (int tries = 0; tries < 50; ++tries) {
+      std::this_thread::sleep_for(milliseconds(60));
+      std::string again = terminal.ScreenWithColours();
+      if (again == screen) return screen;
+      screen = again;
+    }
+    return screen;
+  };
+  int screens = 0;
+  for (const char* menu : {"1", "2"}) {
+    for (TmuxSession* terminal : {&plain, session.get()}) {
+      terminal->SendText(menu);
+      terminal->SendKeys({"Enter"});
+    }
+    for (int step = 0; step < 30; ++step) {
+      std::string shown = settled(plain);
+      std::string hosted = settled(*session);
+      EXPECT_EQ(hosted, shown) << "menu " << menu << ", screen " << step;
+      if (shown.find(kMenu) != std::string::npos) break;  // back at the menu
+      EXPECT_TRUE(PopUpAndClose()) << "menu " << menu << ", screen " << step;
+      ++screens;
+      for (TmuxSession* terminal : {&plain, session.get()}) terminal->SendKeys({"Enter"});
+    }
+  }
+  EXPECT_GE(screens, 10);
+}
+
 // What the host writes to its terminal, read from a raw pty of our own: the
 // bytes of a 100 MB cat come through unchanged, none lost, none added.
 TEST(HelpModeThroughput, ACatOf100MegabytesReachesTheTerminalByteForByte) {

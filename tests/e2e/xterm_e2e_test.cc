@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,14 @@ using Clock = std::chrono::steady_clock;
 
 bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The first of `programs` not on the PATH; empty when all are.
+std::string Lacking(std::initializer_list<const char*> programs) {
+  for (const char* program : programs) {
+    if (!OnPath(program)) return program;
+  }
+  return "";
 }
 
 std::string ReadFile(const std::string& path) {
@@ -102,10 +111,21 @@ class VirtualDisplay {
   std::optional<std::string> name_;
 };
 
+// After the xterm's first output did not come: the xterm is stopped, DISPLAY
+// unset and `log` given what it showed; true when it ended having shown
+// nothing (no fonts, say), which is the machine's lack, not the program's.
+bool XtermCouldNotStart(pid_t xterm, const std::string& logPath, std::string& log) {
+  int status = 0;
+  bool xtermGone = waitpid(xterm, &status, WNOHANG) == xterm;
+  log = ReadFile(logPath);
+  if (!xtermGone) Stop(xterm);
+  unsetenv("DISPLAY");
+  return xtermGone && log.empty();
+}
+
 TEST(XtermE2e, AltXLeavesTheMenusInADefaultXterm) {
-  for (const char* program : {"Xvfb", "xterm", "xdotool"}) {
-    if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
-  }
+  if (std::string lacking = Lacking({"Xvfb", "xterm", "xdotool"}); !lacking.empty())
+    GTEST_SKIP() << lacking << " is not installed";
   VirtualDisplay display;
   if (!display.Name()) GTEST_SKIP() << "Xvfb could not start a display";
   TempDirectory dir;
@@ -124,13 +144,9 @@ TEST(XtermE2e, AltXLeavesTheMenusInADefaultXterm) {
   bool menuShown = WaitUntil(
       [&] { return ReadFile(dir.Path() + "/log").find("Menu in an xterm") != std::string::npos; });
   if (!menuShown) {
-    int status = 0;
-    bool xtermGone = waitpid(xterm, &status, WNOHANG) == xterm;
-    std::string log = ReadFile(dir.Path() + "/log");
-    if (!xtermGone) Stop(xterm);
-    unsetenv("DISPLAY");
-    // An xterm that ends before it shows anything (no fonts, say) is the machine's lack.
-    if (xtermGone && log.empty()) GTEST_SKIP() << "xterm could not start on the virtual display";
+    std::string log;
+    if (XtermCouldNotStart(xterm, dir.Path() + "/log", log))
+      GTEST_SKIP() << "xterm could not start on the virtual display";
     FAIL() << "the menu did not reach the xterm; its log:\n" << log;
   }
   // The keyboard of the X server (XTEST), into the focused xterm.
@@ -148,6 +164,58 @@ TEST(XtermE2e, AltXLeavesTheMenusInADefaultXterm) {
   std::string log = ReadFile(dir.Path() + "/log");
   EXPECT_NE(log.find("\x1b[?1036h\x1b[?1039h"), std::string::npos);
   EXPECT_NE(log.find("\x1b[?1036r\x1b[?1039r"), std::string::npos);
+  Stop(xterm);
+  unsetenv("DISPLAY");
+}
+
+// Help mode's hotkey in a real xterm: Esc and then n typed 5 ms or 30 ms
+// apart reach the program as Esc and n, never the pop-up; Alt-N pops it up
+// and Esc closes it at once.
+TEST(XtermE2e, EscThenNIsNeverTheHotkeyAltNIs) {
+  if (std::string lacking = Lacking({"Xvfb", "xterm", "xdotool"}); !lacking.empty())
+    GTEST_SKIP() << lacking << " is not installed";
+  VirtualDisplay display;
+  if (!display.Name()) GTEST_SKIP() << "Xvfb could not start a display";
+  TempDirectory dir;
+  dir.Write("HELP.MNU", std::string(24, '\n') + "Help in an xterm\r\n");
+  dir.Write("shell.sh", "#!/bin/sh\nexec cat -v\n");
+  chmod((dir.Path() + "/shell.sh").c_str(), 0700);
+  setenv("DISPLAY", display.Name()->c_str(), 1);
+  std::string script = "cd '" + dir.Path() + "' && TAVIK_DRIVE_C='" + dir.Path() +
+                       "' XDG_RUNTIME_DIR='" + dir.Path() + "' SHELL='" + dir.Path() +
+                       "/shell.sh' '" + TavikProgram() + "' H; exec sleep 600";
+  pid_t xterm = Spawn(
+      {"xterm", "-l", "-lf", dir.Path() + "/log", "-geometry", "80x25", "-e", "sh", "-c", script});
+  auto logHas = [&](std::string_view text) {
+    return WaitUntil([&] { return ReadFile(dir.Path() + "/log").find(text) != std::string::npos; },
+                     std::chrono::seconds(5));
+  };
+  if (!logHas("press ALT-N")) {
+    std::string log;
+    if (XtermCouldNotStart(xterm, dir.Path() + "/log", log))
+      GTEST_SKIP() << "xterm could not start on the virtual display";
+    FAIL() << "tavik H did not reach the xterm; its log:\n" << log;
+  }
+  auto type = [&](const std::string& keys) {
+    return std::system(("xdotool search --sync --class xterm windowfocus --sync key "
+                        "--clearmodifiers " +
+                        keys + " >'" + dir.Path() + "/xdotool' 2>&1")
+                           .c_str());
+  };
+  for (const char* delay : {"5", "30"}) {
+    EXPECT_EQ(type(std::string("--delay ") + delay + " Escape n Return"), 0)
+        << ReadFile(dir.Path() + "/xdotool");
+    EXPECT_TRUE(logHas(std::string("^[n"))) << delay << " ms";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(ReadFile(dir.Path() + "/log").find("QUIT TAVIK HELP"), std::string::npos)
+        << delay << " ms: the pop-up came";
+    // The next round looks for its own echo.
+    std::ofstream(dir.Path() + "/log", std::ios::trunc);
+  }
+  EXPECT_EQ(type("alt+n"), 0);
+  EXPECT_TRUE(logHas("QUIT TAVIK HELP")) << "Alt-N did not pop the help up";
+  EXPECT_EQ(type("Escape"), 0);
+  EXPECT_TRUE(logHas("\x1b[?1047l")) << "Esc did not close the pop-up";
   Stop(xterm);
   unsetenv("DISPLAY");
 }

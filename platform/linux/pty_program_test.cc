@@ -1,6 +1,6 @@
 // Whether a hosted program waits for a key: blocked reading its terminal, or
 // in poll or select; not while it sleeps or works.
-#include "platform/linux/shell_host.h"
+#include "platform/linux/pty_program.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
