@@ -1,6 +1,6 @@
 // Thin wiring for `taviked`: the real platform in, the command line's first
-// word, the exit code out. A lost terminal or a fatal error keeps the text in
-// a ".SAV" copy.
+// word, the exit code out. A lost terminal, a signal, a fatal error or a
+// crash keeps the text in a ".SAV" copy.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "editor/core/editor_state.h"
 #include "editor/core/program_usage.h"
 #include "editor/core/text_buffer.h"
+#include "platform/linux/crash_rescue.h"
 #include "platform/linux/install_paths.h"
 #include "platform/linux/linux_disk.h"
 #include "platform/linux/linux_platform.h"
@@ -46,11 +47,21 @@ int main(int argc, char** argv) {
     auto state = std::make_unique<tavik::editor::EditorState>();
     state->helpDirectory = HelpDirectory(linuxPlatform.Disk());
     tavik::editor::EditorState& editor = *state;
-    tavik::editor::KeepTextOnFatalError(editor, platform);
     linuxPlatform.TerminalFrontEnd().SetHangupHandler([&editor, &platform](int signal) {
       tavik::editor::SaveRescueCopy(editor, platform);
       platform.process.Exit(128 + signal);
     });
+    // After a crash the text is kept by a copy of the process, which must
+    // not draw on the terminal given back to the user.
+    tavik::LinuxDisk& disk = linuxPlatform.Disk();
+    tavik::SetCrashRescue([&editor, &platform, &disk] {
+      disk.SetLongWorkStep({});
+      tavik::editor::SaveRescueCopy(editor, platform);
+    });
+    // No rescue once the program ends: the text it would keep is going.
+    platform.process.AddExitStepFirst([] { tavik::SetCrashRescue({}); });
+
+    tavik::editor::KeepTextOnFatalError(editor, platform);
 
     // The name is typed on a Linux command line, in the locale's characters.
     tavik::editor::StartEditor(editor, platform, linuxPlatform.Disk().PcNameOf(line.firstWord));

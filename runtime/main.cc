@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
     tavik::ShellHost host(machine, real.TerminalFrontEnd(), platform.memory, link);
     machine.SetKeepProcess([&](uint16_t, uint8_t) {
       tavik::HostOptions options = tavik::ShellHost::OptionsFromEnvironment();
-      options.copySocket = tavik::NewCopySocketPath();
+      // A taken socket directory is said in the shell's terminal, the first thing it shows.
+      options.copySocket = tavik::NewCopySocketPath(options.notice);
       int status = host.Run(real.TerminalFrontEnd(), options);
       // A fault that ended a pop-up is told again once the terminal is back.
       if (!state.popupFault.empty()) platform.process.ExitWithLine(status, state.popupFault);

@@ -202,8 +202,10 @@ TEST_F(BlockTest, WithoutAScratchFileCopyAndMoveAreRefused) {
   // text stays as it is and the editor goes on.
   test.MakeDirectory("BLOCK.$$$");
   MarkBlock(4, 5);
-  for (std::string_view key : {"C", "V"}) {
+  // Each refusal stands until a key.
+  for (std::string_view key : {"C ", "V "}) {
     ASSERT_NO_THROW(Block(8, key)) << key;
+    EXPECT_TRUE(Keys().Empty());
     EXPECT_EQ(Buffer(), Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << key;
     EXPECT_EQ(state.blockBegin, 4);
     EXPECT_EQ(state.blockEnd, 5);
@@ -286,11 +288,13 @@ TEST_F(BlockTest, AFileThatCannotBeMadeIsAnsweredInWords) {
   // A mistyped directory must not end the editor and lose the text.
   MarkBlock(4, 5);
   PutCursor(1);
-  Keys().Type("Wnodir/part.txt\r");
+  // The refusal stands for three seconds, then until a key.
+  Keys().Type("Wnodir/part.txt\r").Wait(5000).Type(" ");
   int64_t before = test.clock.ElapsedMilliseconds();
   ASSERT_NO_THROW(BlockCommand(state, platform));
   EXPECT_EQ(Bells(), 1u);
-  EXPECT_EQ(test.clock.ElapsedMilliseconds() - before, 3000);
+  EXPECT_EQ(test.clock.ElapsedMilliseconds() - before, 5000);
+  EXPECT_TRUE(Keys().Empty());
   EXPECT_FALSE(test.FileExists("nodir/part.txt"));
   EXPECT_EQ(Buffer(), Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(state.lastKey, 0);
@@ -304,7 +308,7 @@ TEST_F(BlockTest, AWriteOnAFullDiskIsRefusedAndTheOldFileStays) {
     state.lines[static_cast<std::size_t>(i)] = Line::Cut(std::string(70, 'b'));
   MarkBlock(1, 600);
   PutCursor(1);
-  Keys().Type("WSMALL/PART.TXT\ry");
+  Keys().Type("WSMALL/PART.TXT\ry ");
   ASSERT_NO_THROW(BlockCommand(state, watched));
   EXPECT_EQ(Bells(), 1u);
   EXPECT_EQ(watchingClock.shown.back(), "SMALL/PART.TXT cannot be written -- the disk is full");
@@ -315,7 +319,7 @@ TEST_F(BlockTest, AWriteOnAFullDiskIsRefusedAndTheOldFileStays) {
   // A copy goes through a scratch file beside the text: refused the same way.
   ASSERT_EQ(test.disk->ChangeDirectory("SMALL"), 0);
   PutCursor(601);
-  Keys().Type("C");
+  Keys().Type("C ");
   ASSERT_NO_THROW(BlockCommand(state, watched));
   EXPECT_EQ(watchingClock.shown.back(), "BLOCK.$$$ cannot be written -- the disk is full");
   EXPECT_EQ(LineAt(601), "");

@@ -220,9 +220,10 @@ TEST_F(FileLoopTest, ASaveOnAFullDiskIsRefusedAndEditingGoesOn) {
 
   Keys().Type("SMALL\\OLD.TXT\r").Type(std::string(60, 'X'));
   Keys().Extended(scan::kF6).Type("Y").Type("Y");
-  // Refused twice, the text still there to edit; then left without saving.
-  Keys().Type("Y").Extended(scan::kF6).Type("Y").Type("Y");
-  Keys().Key(27).Type("Y");
+  // Refused twice, each refusal standing until a key, the text still there
+  // to edit; then left without saving.
+  Keys().Key(27).Type("Y").Extended(scan::kF6).Type("Y").Type("Y");
+  Keys().Extended(scan::kF1).Key(27).Type("Y");
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(test.ReadFile("SMALL/OLD.TXT"), old);
   int refusals = 0;

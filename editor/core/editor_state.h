@@ -76,6 +76,11 @@ struct EditorState : EditingField {
   // The file read last had lines longer than a line holds, cut in the
   // buffer: saving over it asks first. Empty when none were cut.
   Text<80> cutFileName;
+  // How the file of that name stood on the disk when it was read or last
+  // saved, so that a save over it can tell whether another program has
+  // written it since. Empty when unknown.
+  Text<80> stampedName;
+  FileStamp fileStamp;
   // The file read last came in UTF-8 (with or without a byte order mark): it
   // is written back so. A file that did not exist is written in code page 437.
   TextEncoding fileEncoding = TextEncoding::kCp437;

@@ -47,9 +47,11 @@ std::string SavedText(EditorState& state, Platform* progress) {
     Line& line = BufferLine(state, i);
     if (!line.Empty()) {
       // Blanks taken off the end change no character: the line is still the
-      // file's own.
+      // file's own. A blank that shows combining marks is a character.
       uint32_t origin = line.origin;
-      while (line.Length() > 1 && line.Last() == ' ') line.RemoveLast();
+      while (line.Length() > 1 && line.Last() == ' ' &&
+             line.WideAt(line.Length() - 1).kind == WideChar::Kind::kNone)
+        line.RemoveLast();
       line.origin = origin;
       writer.Append(line, text);
       continue;
@@ -104,6 +106,22 @@ bool AskAboutLongLines(EditorState& state, Platform& platform, int count) {
   if (answer == key::kEsc) return false;
   state.cutFileName = state.fileName;
   return true;
+}
+
+// Notes how the file being edited stands on the disk now (just read, made or
+// saved by the editor itself).
+void NoteFileOnDisk(EditorState& state, Platform& platform) {
+  state.stampedName.Clear();
+  if (platform.files.StampOf(state.fileName.View(), state.fileStamp) == dos::kOk)
+    state.stampedName = state.fileName;
+}
+
+// True when the file a save would write over is the one read, and another
+// program has written it (or put another file in its place) since.
+bool ChangedOnDisk(EditorState& state, Platform& platform) {
+  if (state.stampedName.Empty() || state.fileName != state.stampedName) return false;
+  FileStamp now;
+  return platform.files.StampOf(state.fileName.View(), now) == dos::kOk && now != state.fileStamp;
 }
 
 bool IsDirectory(Platform& platform, std::string_view name) {
@@ -173,7 +191,12 @@ void SayCannotBeWritten(EditorState& state, Platform& platform, std::string_view
   message += " cannot be written ";
   if (error == dos::kDiskFull) message += "-- the disk is full ";
   ShowStatus(state, platform, message);
+  // The refusal stands for three seconds whatever was typed ahead, then
+  // until a key, which only takes it away: a key meant for what follows a
+  // save is no edit of the text.
   platform.clock.Delay(3000);
+  Keyboard& keyboard = platform.keyboard;
+  if (keyboard.ReadKey() == 0 && keyboard.KeyPressed()) keyboard.ReadKey();
 }
 
 int LastTextLine(const EditorState& state, int from) {
@@ -229,6 +252,7 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
       screen.ClearToEndOfLine();
     }
     state.cutFileName.Clear();
+    NoteFileOnDisk(state, platform);
     if (outcome == LoadOutcome::kReady && longLines > 0 &&
         !AskAboutLongLines(state, platform, longLines))
       outcome = LoadOutcome::kDeclined;
@@ -254,6 +278,7 @@ LoadOutcome LoadText(EditorState& state, Platform& platform) {
         outcome = LoadOutcome::kDeclined;
       } else {
         Fatal(platform, platform.files.Close(handle), "LoadText close");
+        NoteFileOnDisk(state, platform);
       }
     }
   }
@@ -289,6 +314,13 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
       !ConfirmSaveName(state, platform, "Save as " + state.fileName.Str() + "? ")) {
     return SaveOutcome::kNotSaved;
   }
+  // Another program has written the file since it was read: no is no save,
+  // and editing goes on.
+  if (ChangedOnDisk(state, platform)) {
+    ShowStatus(state, platform,
+               state.fileName.Str() + " changed on disk since it was read -- save over it? ");
+    if (AskChoice(state, platform, {'Y', 'N'}) == 'N') return SaveOutcome::kRefused;
+  }
   if (!state.cutFileName.Empty() && state.fileName == state.cutFileName &&
       !ConfirmSaveName(state, platform,
                        "Long lines of " + state.fileName.Str() + " were cut -- save over it? ")) {
@@ -316,6 +348,7 @@ SaveOutcome SaveText(EditorState& state, Platform& platform) {
   if (state.fileName == state.cutFileName) state.cutFileName.Clear();
   if (LastTextLine(state) == 0)
     Fatal(platform, platform.files.Delete(state.fileName.View()), "SaveText delete");
+  NoteFileOnDisk(state, platform);
   std::string_view name = state.fileName.View();
   if (name.size() > 3 && name.substr(name.size() - 3) == "DAT") {
     std::string copy(name.substr(0, name.size() - 3));

@@ -63,7 +63,8 @@ void ForgetKeptLine(EditorState& state, EditLine& line);
 void KeepLineAsTheFileHasIt(EditorState& state, Line& line, const TextReader& reader);
 
 // A file that could not be written, said on the status row with the bell
-// for three seconds ("-- the disk is full" when it is); nothing is ended.
+// ("-- the disk is full" when it is) for three seconds and then until a key,
+// which only takes the message away; nothing is ended.
 void SayCannotBeWritten(EditorState& state, Platform& platform, std::string_view name, int error);
 // The highest line number from `from` to kMaxLines that is not empty; 0 when none.
 int LastTextLine(const EditorState& state, int from = 1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "editor/core/editor_test_fixture.h"
@@ -198,6 +199,56 @@ TEST_F(LoadTextTest, LongLinesAreToldAndSavingOverThemAsks) {
   EXPECT_EQ(Row(25), "1 line is too long -- saving cuts it to 79: ENTER edits, ESC leaves it");
 }
 
+// Another program writes the file while it is edited: saving over it asks
+// first, no goes back to editing with nothing written, and the editor's own
+// saves (and a file that has gone) ask nothing.
+TEST_F(LoadTextTest, SavingOverAFileChangedOnDiskAsksFirst) {
+  const std::string question = "TEXT.MNU changed on disk since it was read -- save over it?";
+  ASSERT_EQ(Load("read\r\n"), LoadOutcome::kReady);
+  state.nameWithoutDrive = "TEXT.MNU";
+  state.lines[1] = "edited";
+  test.WriteFile("TEXT.MNU", "theirs\r\n");
+  EXPECT_THROW(Keys().Type("y"); SaveText(state, platform), ScriptedKeyboard::OutOfKeys);
+  EXPECT_EQ(Row(25), question);
+  Keys().Type("y").Type("n");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kRefused);
+  EXPECT_EQ(test.ReadFile("TEXT.MNU"), "theirs\r\n");
+  EXPECT_EQ(LineAt(1), "edited");
+  Keys().Type("y").Type("y");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+  EXPECT_EQ(test.ReadFile("TEXT.MNU"), "edited\r\n");
+  // Saved by the editor itself, and saved again: no question.
+  Keys().Type("y");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+  EXPECT_TRUE(Keys().Empty());
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool asks;
+  } cases[] = {
+      {"another file put in its place", [&] { test.WriteFile("TEXT.MNU", "edited\r\n"); }, true},
+      {"deleted", [&] { test.disk->Delete("TEXT.MNU"); }, false},
+      {"saved under another name", [&] { state.fileName = "OTHER.MNU"; }, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load("read\r\n"), LoadOutcome::kReady) << c.what;
+    c.change();
+    Keys().Type("y").Type(c.asks ? "y" : "");
+    EXPECT_EQ(SaveText(state, watched), SaveOutcome::kSaved) << c.what;
+    EXPECT_TRUE(Keys().Empty()) << c.what;
+    EXPECT_EQ(test.ReadFile(state.fileName.View()), "read\r\n") << c.what;
+  }
+  // A file made empty after "open it?" is the editor's own.
+  state.fileName = "NEW.MNU";
+  Keys().Type("y");
+  ASSERT_EQ(LoadText(state, platform), LoadOutcome::kReady);
+  state.lines[1] = "new";
+  Keys().Type("y");
+  EXPECT_EQ(SaveText(state, platform), SaveOutcome::kSaved);
+  EXPECT_EQ(test.ReadFile("NEW.MNU"), "new\r\n");
+}
+
 TEST_F(LoadTextTest, MissingFileAsksToOpenIt) {
   state.fileName = "NEW.MNU";
   state.lines[3] = "left over";
@@ -341,6 +392,22 @@ TEST_F(SaveTextTest, LineEndsRoundTrip) {
   EXPECT_EQ(test.ReadFile("DOS.MNU"), "one\r\ntwo\r\n");
 }
 
+// A blank at the end of a UTF-8 line that combining marks stand on is a
+// character of the line: the save keeps it with its marks (the longer fuzz
+// runs found it dropped).
+TEST_F(SaveTextTest, ABlankThatShowsMarksIsNoTrailingBlank) {
+  for (const char* text : {"word \xcc\x81\r\n", "\x11Y\x08  \xcd\xaf\r\n", "a \xcc\x81  \r\n"}) {
+    test.WriteFile("MARKS.TXT", text);
+    state.fileName = "MARKS.TXT";
+    ASSERT_EQ(LoadText(state, platform), LoadOutcome::kReady) << text;
+    Keys().Type("Y");
+    Save("MARKS.TXT");
+    std::string kept(text);
+    if (kept.ends_with("  \r\n")) kept.replace(kept.size() - 4, 2, "");  // only plain blanks go
+    EXPECT_EQ(test.ReadFile("MARKS.TXT"), kept) << text;
+  }
+}
+
 // Files that fail every write after the first `allowed` bytes.
 class FailingFiles : public Files {
  public:
@@ -383,7 +450,7 @@ TEST_F(SaveTextTest, AFailedSaveIsRefusedAndTheOldFileStaysWhole) {
   SetText({"new text that does not fit"});
   state.fileName = "MENU.MNU";
   state.nameWithoutDrive = "MENU.MNU";
-  Keys().Type("Y");
+  Keys().Type("Y ");
   EXPECT_EQ(SaveText(state, broken), SaveOutcome::kRefused);
   EXPECT_EQ(watchingClock.shown.back(), "MENU.MNU cannot be written -- the disk is full");
   EXPECT_EQ(Bells(), 1u);
@@ -397,7 +464,7 @@ TEST_F(SaveTextTest, AFailedSaveIsRefusedAndTheOldFileStaysWhole) {
   EXPECT_EQ(entries, 1);
 
   // A name in a directory that does not exist is refused the same way.
-  Keys().Type("N").Type("nodir\\new.txt\r");
+  Keys().Type("N").Type("nodir\\new.txt\r ");
   EXPECT_EQ(SaveText(state, watched), SaveOutcome::kRefused);
   EXPECT_EQ(watchingClock.shown.back(), "NODIR\\NEW.TXT cannot be written");
 }

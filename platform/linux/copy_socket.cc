@@ -23,11 +23,24 @@ constexpr int kAnswerWaitMs = 1000;
 constexpr std::size_t kLongestAnswer = 4096;
 constexpr std::size_t kLongestName = 255;
 
-// A directory only this user can enter, owned by this user.
-bool PrivateDirectory(const std::string& path) {
+// Why `path` is no directory only this user can enter, owned by this user;
+// empty when it is one.
+std::string NotPrivate(const std::string& path) {
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-         (info.st_mode & 077) == 0;
+  if (lstat(path.c_str(), &info) != 0) return "cannot be looked at";
+  if (S_ISLNK(info.st_mode)) return "is a symbolic link";
+  if (!S_ISDIR(info.st_mode)) return "is not a directory";
+  if (info.st_uid != geteuid()) return "belongs to another user";
+  if ((info.st_mode & 077) != 0) return "may be entered by other users";
+  return {};
+}
+
+bool PrivateDirectory(const std::string& path) { return NotPrivate(path).empty(); }
+
+// The directory made for this process's socket alone, removed with it.
+std::string& DirectoryOfItsOwn() {
+  static std::string directory;
+  return directory;
 }
 
 bool FitsSocketAddress(const std::string& path) {
@@ -88,16 +101,28 @@ std::optional<CopyAnswer> ParseAnswer(std::string_view text) {
 
 }  // namespace
 
-std::string NewCopySocketPath() {
+std::string NewCopySocketPath(std::string& warning, const std::string& temporary) {
+  warning.clear();
   std::string name = "/tavik-" + std::to_string(getpid()) + ".sock";
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && *runtime == '/' && PrivateDirectory(runtime)) {
     std::string path = runtime + name;
     if (FitsSocketAddress(path)) return path;
   }
-  std::string directory = "/tmp/tavik-" + std::to_string(geteuid());
+  std::string directory = temporary + "/tavik-" + std::to_string(geteuid());
   if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  if (!PrivateDirectory(directory)) return {};
+  if (std::string reason = NotPrivate(directory); !reason.empty()) {
+    // Whoever made that name cannot switch this copy's socket off: it goes
+    // in a directory of its own, and the user is told.
+    std::string own = directory + "-XXXXXX";
+    if (mkdtemp(own.data()) == nullptr) {
+      warning = directory + " " + reason + ": copies of tavik cannot find this one";
+      return {};
+    }
+    DirectoryOfItsOwn() = own;
+    warning = directory + " " + reason + ": the copy socket is in " + own + " instead";
+    directory = own;
+  }
   std::string path = directory + name;
   return FitsSocketAddress(path) ? path : std::string();
 }
@@ -180,6 +205,11 @@ void CopySocket::Close() {
   if (fd_ < 0) return;
   close(fd_);
   unlink(path_.c_str());
+  std::string& own = DirectoryOfItsOwn();
+  if (!own.empty() && path_.starts_with(own + "/")) {
+    rmdir(own.c_str());
+    own.clear();
+  }
   fd_ = -1;
   path_.clear();
 }

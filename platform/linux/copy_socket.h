@@ -24,10 +24,14 @@ struct CopyAnswer {
   std::string previousSocket;  // the copy registered before it, empty when none
 };
 
-// A fresh path for this process's socket: in $XDG_RUNTIME_DIR, else in a
-// directory of the user's own under /tmp made 0700 (refused when someone
-// else owns it or others may enter it). Empty when there is no safe place.
-std::string NewCopySocketPath();
+// A fresh path for this process's socket: in $XDG_RUNTIME_DIR when it is a
+// private directory of this user, else in `temporary`/tavik-UID, a
+// directory of the user's own made 0700. When that name holds anything else
+// (another user's directory, one others may enter, a symbolic link, a
+// file), `warning` says so and the socket goes in a private directory made
+// for this process alone (mkdtemp), which goes with the socket when it is
+// closed. Empty when no safe place can be made.
+std::string NewCopySocketPath(std::string& warning, const std::string& temporary = "/tmp");
 
 // Asks the copy listening at `path`; nullopt when nothing answers there, no
 // copy is registered there, or the answer is malformed.
@@ -48,7 +52,8 @@ class CopySocket {
   // Serves the requests waiting now, without blocking: a peer of another
   // user gets nothing; others get what `answer` gives (no copy when nullopt).
   void Serve(const std::function<std::optional<CopyAnswer>()>& answer);
-  // Stops listening and removes the socket file.
+  // Stops listening and removes the socket file (and the directory made
+  // for it alone).
   void Close();
 
  private:

@@ -3,6 +3,7 @@
 // sockets, and peers of another user turned away.
 #include "platform/linux/copy_socket.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/linux/linux_machine.h"
@@ -195,18 +197,67 @@ TEST_F(CopySocketTest, ACopyOfAnotherUserIsNotBelieved) {
 }
 
 TEST_F(CopySocketTest, ThePathIsInAPrivateDirectory) {
+  std::string warning;
   {
     ScopedVariable runtime("XDG_RUNTIME_DIR", directory.c_str());
     chmod(directory.c_str(), 0700);
-    EXPECT_EQ(NewCopySocketPath(), directory + "/tavik-" + std::to_string(getpid()) + ".sock");
+    EXPECT_EQ(NewCopySocketPath(warning, directory),
+              directory + "/tavik-" + std::to_string(getpid()) + ".sock");
   }
   {
     // A runtime directory others may enter is not used.
     chmod(directory.c_str(), 0755);
     ScopedVariable runtime("XDG_RUNTIME_DIR", directory.c_str());
-    std::string path = NewCopySocketPath();
-    EXPECT_EQ(path.rfind("/tmp/tavik-" + std::to_string(geteuid()) + "/", 0), 0u) << path;
+    std::string path = NewCopySocketPath(warning, directory);
+    EXPECT_EQ(path.rfind(directory + "/tavik-" + std::to_string(geteuid()) + "/", 0), 0u) << path;
   }
+  EXPECT_EQ(warning, "");
+}
+
+// Whatever holds the shared name in the temporary directory, the socket goes
+// in a private directory of its own, the user is told why, and the
+// directory goes with the socket.
+TEST_F(CopySocketTest, ASharedNameTakenByAnythingElseGivesADirectoryOfItsOwn) {
+  ScopedVariable runtime("XDG_RUNTIME_DIR", nullptr);
+  const std::string shared = directory + "/tavik-" + std::to_string(geteuid());
+  struct TakenCase {
+    const char* reason;
+    std::function<void()> take;
+  } cases[] = {
+      {"is a symbolic link", [&] { symlink(directory.c_str(), shared.c_str()); }},
+      {"is not a directory", [&] { close(open(shared.c_str(), O_CREAT | O_WRONLY, 0600)); }},
+      {"may be entered by other users", [&] { mkdir(shared.c_str(), 0755); }},
+      {"belongs to another user",
+       [&] {
+         mkdir(shared.c_str(), 0700);
+         if (chown(shared.c_str(), geteuid() + 1, getegid()) != 0) unlink(shared.c_str());
+       }},
+  };
+  for (const TakenCase& c : cases) {
+    c.take();
+    struct stat taken {};
+    if (lstat(shared.c_str(), &taken) != 0) continue;  // another user's needs root
+    std::string warning;
+    std::string path = NewCopySocketPath(warning, directory);
+    std::string own = path.substr(0, path.rfind('/'));
+    EXPECT_EQ(own.rfind(shared + "-", 0), 0u) << path;
+    EXPECT_EQ(warning, shared + " " + c.reason + ": the copy socket is in " + own + " instead");
+    struct stat info {};
+    ASSERT_EQ(lstat(own.c_str(), &info), 0) << c.reason;
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, geteuid());
+    {
+      CopySocket socket;
+      ASSERT_TRUE(socket.Listen(path)) << c.reason;
+    }
+    EXPECT_FALSE(std::filesystem::exists(own)) << "the directory goes with the socket";
+    std::filesystem::remove_all(shared);
+  }
+  // A private directory of the user's own is used as it is, without a word.
+  std::string warning;
+  EXPECT_EQ(NewCopySocketPath(warning, directory).rfind(shared + "/", 0), 0u);
+  EXPECT_EQ(warning, "");
 }
 
 }  // namespace

@@ -371,6 +371,21 @@ int LinuxDisk::CreateReplacement(std::string_view name, FileHandle& handle) {
   if (exists &&
       (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
     return dos::kAccessDenied;
+  // What is written in place is kept until the close, which reserves the
+  // space before it touches the file.
+  auto openInPlace = [&] {
+    OpenFile file;
+    if (int error = OpenRegularFile(target, O_WRONLY, file.fd); error != 0)
+      return DosErrorOf(error);
+    file.replacement = true;
+    file.inPlace = true;
+    file.targetPath = target;
+    handle = state_->Add(std::move(file));
+    return dos::kOk;
+  };
+  // A file with other names (hard links) is written in place, so that every
+  // name goes on showing the one file.
+  if (exists && info.st_nlink > 1) return openInPlace();
   std::string base = target.substr(target.find_last_of('/') + 1).substr(0, 200);
   std::string temporary =
       directory + (directory.back() == '/' ? "" : "/") + "." + base + ".tavik-XXXXXX";
@@ -382,18 +397,15 @@ int LinuxDisk::CreateReplacement(std::string_view name, FileHandle& handle) {
     int error = errno;
     if (!exists || (error != EACCES && error != EPERM && error != ENOSPC && error != EDQUOT))
       return DosErrorOf(error);
-    if ((error = OpenRegularFile(target, O_WRONLY, fd)) != 0) return DosErrorOf(error);
-    OpenFile file;
-    file.fd = fd;
-    file.replacement = true;
-    file.inPlace = true;
-    file.targetPath = target;
-    handle = state_->Add(std::move(file));
-    return dos::kOk;
+    return openInPlace();
   }
   if (exists) {
-    // Another owner cannot be given away: then the file becomes the user's.
+    // An owner or a group the user may not give the new file (a file of
+    // another user that others may write) stays by writing the file in place.
     if (fchown(fd, info.st_uid, info.st_gid) != 0) {
+      close(fd);
+      unlink(temporary.c_str());
+      return openInPlace();
     }
     fchmod(fd, info.st_mode & 07777);
   } else {
@@ -539,6 +551,23 @@ int LinuxDisk::Delete(std::string_view name) {
   std::string linuxPath = state_->Resolve(path);
   if (IsDirectory(linuxPath)) return dos::kAccessDenied;
   if (unlink(linuxPath.c_str()) != 0) return state_->MissingError(path, errno);
+  return dos::kOk;
+}
+
+int LinuxDisk::StampOf(std::string_view name, FileStamp& stamp) {
+  stamp = {};
+  if (DeviceNamed(name) != DosDevice::kNone) return dos::kInvalidFunction;
+  DosPath path;
+  if (!state_->Parse(name, path)) return dos::kInvalidDrive;
+  if (path.parts.empty()) return dos::kAccessDenied;
+  std::string linuxPath = state_->Resolve(path);
+  struct stat info;
+  // The file a link names, as a save writes that file.
+  if (stat(linuxPath.c_str(), &info) != 0) return state_->MissingError(path, errno);
+  stamp.volume = static_cast<uint64_t>(info.st_dev);
+  stamp.file = static_cast<uint64_t>(info.st_ino);
+  stamp.size = static_cast<int64_t>(info.st_size);
+  stamp.written = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return dos::kOk;
 }
 

@@ -69,6 +69,7 @@ class LinuxDisk : public Files, public Directories, public FileFinder {
   int Seek(FileHandle handle, int64_t offset, SeekFrom from, int64_t& position) override;
   int Close(FileHandle handle) override;
   int Delete(std::string_view name) override;
+  int StampOf(std::string_view name, FileStamp& stamp) override;
 
   // Directories
   int CurrentDrive() override;

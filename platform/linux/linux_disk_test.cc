@@ -2,6 +2,8 @@
 // errors, searches, devices and saving without loss.
 #include "platform/linux/linux_disk.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -351,6 +353,85 @@ TEST_F(LinuxDiskTest, ReplacementThroughALinkReplacesTheFileItNames) {
   EXPECT_TRUE(fs::is_symlink(fs::path(test.Root()) / "LINK.TXT"));
   EXPECT_EQ(test.ReadFile("real/TARGET.TXT"), "new");
   EXPECT_EQ(test.Entries("real"), std::set<std::string>{"TARGET.TXT"});
+}
+
+// A save keeps what makes the file the one it is: every name of a file with
+// hard links shows the new text, and a file of another owner, or of a group
+// the saving user is not in, keeps its owner and group (the file is then
+// written in place, as the new file could not be given them).
+TEST_F(LinuxDiskTest, ReplacementKeepsHardLinksOwnerAndGroup) {
+  const std::string root = test.Root();
+  test.WriteFile("SHARED.TXT", "old");
+  ASSERT_EQ(link((root + "/SHARED.TXT").c_str(), (root + "/OTHER.TXT").c_str()), 0);
+  EXPECT_EQ(WriteThrough("shared.txt", "new text", true), 0);
+  EXPECT_EQ(test.ReadFile("OTHER.TXT"), "new text");
+  EXPECT_EQ(test.Entries(), (std::set<std::string>{"OTHER.TXT", "SHARED.TXT"}));
+
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other owners";
+  constexpr uid_t kOwner = 64001, kSaver = 64002;
+  constexpr gid_t kGroup = 64001, kSaverGroup = 64002;
+  ASSERT_EQ(chmod(root.c_str(), 0777), 0);
+  struct OwnerCase {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+  } cases[] = {
+      {"THEIRS.TXT", kOwner, kGroup},     // another user's file, others may write it
+      {"MINE.TXT", kSaver, kGroup},       // the saver's own, of a group the saver is not in
+      {"OURS.TXT", kSaver, kSaverGroup},  // the saver's own: replaced as usual
+  };
+  for (const OwnerCase& c : cases) {
+    std::string path = root + "/" + c.name;
+    test.WriteFile(c.name, "old");
+    ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kSaverGroup) != 0 || setuid(kSaver) != 0) _exit(100);
+      RecordingPrinter printer;
+      LinuxDisk disk({{'C', root}}, printer, nullptr);
+      FileHandle handle = -1;
+      int error = disk.CreateReplacement(std::string("C:\\") + c.name, handle);
+      if (error == 0 && (error = disk.Write(handle, "saved")) == 0) error = disk.Close(handle);
+      _exit(error);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << " " << status;
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(test.ReadFile(c.name), "saved") << c.name;
+    EXPECT_EQ(after.st_uid, c.owner) << c.name;
+    EXPECT_EQ(after.st_gid, c.group) << c.name;
+    EXPECT_EQ(after.st_mode & 07777, 0666u) << c.name;
+  }
+  EXPECT_EQ(test.Entries().size(), 5u) << "no temporary file is left";
+}
+
+// A stamp tells whether a file is as it was: untouched it stays, written
+// over in place or replaced by another file it changes.
+TEST_F(LinuxDiskTest, AStampChangesWithEveryWriteOfTheFile) {
+  test.WriteFile("DOC.TXT", "first");
+  FileStamp read, again;
+  ASSERT_EQ(Disk().StampOf("doc.txt", read), 0);
+  ASSERT_EQ(Disk().StampOf("DOC.TXT", again), 0);
+  EXPECT_EQ(read, again);
+  EXPECT_EQ(read.size, 5);
+  // Another file of the same size put in its place; then a write in place of
+  // the same length, which only moves its time.
+  test.WriteFile("NEW.TXT", "other");
+  ASSERT_EQ(rename((test.Root() + "/NEW.TXT").c_str(), (test.Root() + "/DOC.TXT").c_str()), 0);
+  ASSERT_EQ(Disk().StampOf("DOC.TXT", again), 0);
+  EXPECT_NE(read, again);
+  read = again;
+  struct timespec later[2] = {{0, UTIME_OMIT}, {again.written / 1000000000 + 1, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (test.Root() + "/DOC.TXT").c_str(), later, 0), 0);
+  ASSERT_EQ(Disk().StampOf("DOC.TXT", again), 0);
+  EXPECT_NE(read, again);
+  EXPECT_EQ(Disk().StampOf("GONE.TXT", again), dos::kFileNotFound);
+  EXPECT_EQ(Disk().StampOf("CON", again), dos::kInvalidFunction);
 }
 
 TEST_F(LinuxDiskTest, AReadOnlyFileIsNeverWritten) {

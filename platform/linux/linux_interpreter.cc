@@ -11,8 +11,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -218,38 +220,70 @@ struct ChildFailure {
   _exit(127);
 }
 
-// Ignores Ctrl-C, Ctrl-\ and Ctrl-Z in the program while it waits for a
-// child, and puts the program's own handling back afterwards. A Ctrl-Z that
-// stopped the program would hand the terminal to the shell it was started
-// from: a kiosk menu would be left.
-class SignalsIgnored {
+// Signals the program ignores while a child runs, its own handling put back
+// afterwards.
+class IgnoredWhileAChildRuns {
  public:
-  SignalsIgnored() {
+  IgnoredWhileAChildRuns() = default;
+  ~IgnoredWhileAChildRuns() {
+    for (auto& [signal, action] : saved_) sigaction(signal, &action, nullptr);
+  }
+  IgnoredWhileAChildRuns(const IgnoredWhileAChildRuns&) = delete;
+  IgnoredWhileAChildRuns& operator=(const IgnoredWhileAChildRuns&) = delete;
+
+  void Ignore(std::initializer_list<int> signals) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &interrupt_);
-    sigaction(SIGQUIT, &ignore, &quit_);
-    sigaction(SIGTSTP, &ignore, &stop_);
+    for (int signal : signals) {
+      saved_.push_back({signal, {}});
+      sigaction(signal, &ignore, &saved_.back().second);
+    }
   }
-  ~SignalsIgnored() {
-    sigaction(SIGINT, &interrupt_, nullptr);
-    sigaction(SIGQUIT, &quit_, nullptr);
-    sigaction(SIGTSTP, &stop_, nullptr);
-  }
-  SignalsIgnored(const SignalsIgnored&) = delete;
-  SignalsIgnored& operator=(const SignalsIgnored&) = delete;
 
  private:
-  struct sigaction interrupt_ {};
-  struct sigaction quit_ {};
-  struct sigaction stop_ {};
+  std::vector<std::pair<int, struct sigaction>> saved_;
 };
+
+// True when this program's group has the terminal: a child can then be
+// given it, as a job-control shell gives it to a job.
+bool OwnsTerminal(int terminalFd) {
+  pid_t foreground = tcgetpgrp(terminalFd);
+  return foreground > 0 && foreground == getpgrp();
+}
+
+// Makes the child a process group of its own and the terminal's foreground
+// group, while it waits to run; false (the child back in this program's
+// group) when the terminal does not take it.
+bool GiveTerminal(int terminalFd, pid_t child) {
+  if (setpgid(child, child) != 0) return false;
+  if (tcsetpgrp(terminalFd, child) == 0) return true;
+  setpgid(child, getpgrp());
+  return false;
+}
+
+// Waits for the child to end. One stopped (Ctrl-Z, or a stop from outside)
+// goes on at once, with the programs it started: nobody would ever continue
+// it, and the menus would wait for it for good.
+void WaitForChild(pid_t child, bool ownGroup) {
+  int status = 0;
+  for (;;) {
+    pid_t waited = waitpid(child, &status, WUNTRACED);
+    if (waited < 0 && errno == EINTR) continue;
+    if (waited == child && WIFSTOPPED(status)) {
+      // Without a group of its own the child's programs share this one's.
+      kill(ownGroup ? -child : 0, SIGCONT);
+      continue;
+    }
+    return;
+  }
+}
 
 }  // namespace
 
-LinuxInterpreter::LinuxInterpreter(LinuxDisk& disk, TerminalHandoff& handoff, std::string shell)
-    : disk_(disk), handoff_(handoff), shell_(std::move(shell)) {}
+LinuxInterpreter::LinuxInterpreter(LinuxDisk& disk, TerminalHandoff& handoff, std::string shell,
+                                   int terminalFd)
+    : disk_(disk), handoff_(handoff), shell_(std::move(shell)), terminalFd_(terminalFd) {}
 
 std::string LinuxInterpreter::ShellFromEnvironment() {
   const char* shell = std::getenv("TAVIK_SHELL");
@@ -259,48 +293,58 @@ std::string LinuxInterpreter::ShellFromEnvironment() {
 int LinuxInterpreter::Execute(const ExecRequest& request) {
   Launch launch = LaunchOf(request, disk_, shell_);
   std::string directory = disk_.CurrentLinuxDirectory();
-  int report[2];
+  int report[2], go[2];
   if (pipe2(report, O_CLOEXEC) != 0) return dos::kNotEnoughMemory;
-
-  int result = dos::kOk;
-  {
-    // Ignored before the terminal leaves raw mode and until it is back in
-    // it: while it is in its normal mode its Ctrl-C and Ctrl-\ reach this
-    // program too, and must end only the child.
-    SignalsIgnored ignored;
-    handoff_.Suspend();
-    pid_t child = fork();
-    if (child == 0) {
-      close(report[0]);
-      RunChild(launch, directory, report[1]);
-    }
-    close(report[1]);
-    if (child < 0) {
-      result = dos::kNotEnoughMemory;
-    } else {
-      ChildFailure failure{};
-      ssize_t got;
-      do {
-        got = read(report[0], &failure, sizeof failure);
-      } while (got < 0 && errno == EINTR);
-      if (got == static_cast<ssize_t>(sizeof failure)) result = failure.dosError;
-      // There is no job control here: a child stopped by Ctrl-Z (with the
-      // programs it started, which share this program's group) goes on at
-      // once, instead of leaving the menus waiting for it for good.
-      int status = 0;
-      for (;;) {
-        pid_t waited = waitpid(child, &status, WUNTRACED);
-        if (waited < 0 && errno == EINTR) continue;
-        if (waited == child && WIFSTOPPED(status)) {
-          kill(0, SIGCONT);
-          continue;
-        }
-        break;
-      }
-    }
+  if (pipe2(go, O_CLOEXEC) != 0) {
     close(report[0]);
-    handoff_.Resume();
+    close(report[1]);
+    return dos::kNotEnoughMemory;
   }
+  // The terminal's Ctrl-C, Ctrl-\ and Ctrl-Z reach its foreground group: the
+  // child's alone, as a job of a shell, never this program or the one that
+  // started it.
+  bool handOver = OwnsTerminal(terminalFd_);
+  int result = dos::kOk;
+  // Ctrl-Z never stops the program: a stopped program would hand the
+  // terminal to the shell it was started from, and a kiosk menu would be
+  // left. The terminal is taken back from the background.
+  IgnoredWhileAChildRuns ignored;
+  ignored.Ignore({SIGTSTP, SIGTTOU});
+  pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    close(go[1]);
+    // Waits until it has the terminal, in its normal mode.
+    char byte;
+    while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    RunChild(launch, directory, report[1]);
+  }
+  close(report[1]);
+  close(go[0]);
+  if (child < 0) {
+    close(go[1]);
+    close(report[0]);
+    return dos::kNotEnoughMemory;
+  }
+  // The terminal changes hands while in raw mode, where none of its keys
+  // sends a signal: no Ctrl-C or Ctrl-Z reaches the wrong group meanwhile.
+  bool ownGroup = handOver && GiveTerminal(terminalFd_, child);
+  // Without the terminal of its own, the child shares the terminal's Ctrl-C
+  // and Ctrl-\ with this program, and they must end only the child.
+  if (!ownGroup) ignored.Ignore({SIGINT, SIGQUIT});
+  handoff_.Suspend();
+  close(go[1]);
+  ChildFailure failure{};
+  ssize_t got;
+  do {
+    got = read(report[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof failure)) result = failure.dosError;
+  close(report[0]);
+  WaitForChild(child, ownGroup);
+  handoff_.Resume();
+  if (ownGroup) tcsetpgrp(terminalFd_, getpgrp());
   return result;
 }
 

@@ -1,7 +1,7 @@
 // Load-and-execute on Linux. COMMAND.COM, on any drive, runs the shell on the
 // command after "/C"; any other program runs directly by its Linux path. The
 // child runs in the disk's current directory with the terminal in its normal
-// mode, and the program waits for it.
+// mode (and as its foreground group), and the program waits for it.
 #pragma once
 
 #include <string>
@@ -14,8 +14,13 @@ namespace tavik {
 
 class LinuxInterpreter : public CommandInterpreter {
  public:
-  // `shell` runs COMMAND.COM's commands (a name without "/" is looked up on the PATH).
-  LinuxInterpreter(LinuxDisk& disk, TerminalHandoff& handoff, std::string shell);
+  // `shell` runs COMMAND.COM's commands (a name without "/" is looked up on
+  // the PATH). When this program's group has the terminal `terminalFd` as
+  // its foreground, each child runs as a process group of its own that is
+  // given the terminal for its run and gives it back after, as a job of a
+  // shell.
+  LinuxInterpreter(LinuxDisk& disk, TerminalHandoff& handoff, std::string shell,
+                   int terminalFd = 0);
 
   // TAVIK_SHELL when it is set and not empty, else /bin/sh.
   static std::string ShellFromEnvironment();
@@ -29,6 +34,7 @@ class LinuxInterpreter : public CommandInterpreter {
   LinuxDisk& disk_;
   TerminalHandoff& handoff_;
   std::string shell_;
+  int terminalFd_;
 };
 
 }  // namespace tavik

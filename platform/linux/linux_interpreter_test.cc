@@ -4,8 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -225,6 +228,43 @@ TEST_F(LinuxInterpreterTest, CtrlCReachesTheChildButNotTheProgram) {
   // The terminal is in its normal mode, where its keys send these signals,
   // only while they are ignored.
   EXPECT_EQ(handoff.signalsIgnoredAtEachCall, (std::vector<bool>{true, true}));
+}
+
+// On a terminal whose foreground is the program's group (a job of a shell),
+// the child runs as a group of its own that has the terminal, so the
+// terminal's Ctrl-C, Ctrl-\ and Ctrl-Z reach it alone; one stopped goes on
+// at once; and the terminal comes back to the program after.
+TEST_F(LinuxInterpreterTest, TheChildIsAJobOfItsOwnWithTheTerminal) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  pid_t session = fork();
+  if (session == 0) {
+    close(master);
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(10);
+    LinuxInterpreter onTerminal(*test.disk, handoff, "/bin/sh", slave);
+    int error = onTerminal.Execute(
+        {"C:\\COMMAND.COM",
+         "/C cut -d' ' -f5,8 /proc/$$/stat > job.txt; kill -TSTP $$; echo went on > on.txt",
+         {}});
+    if (error != 0) _exit(11);
+    _exit(tcgetpgrp(slave) == getpgrp() ? 0 : 12);
+  }
+  close(slave);
+  int status = 0;
+  for (int waited = 0; waitpid(session, &status, WNOHANG) == 0; waited += 10) {
+    if (waited > 10000) {
+      kill(session, SIGKILL);
+      ADD_FAILURE() << "the run never ended";
+    }
+    usleep(10000);
+  }
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string job = test.ReadFile("job.txt");
+  std::string group = job.substr(0, job.find(' '));
+  EXPECT_EQ(job, group + " " + group + "\n") << "its own group, the terminal's foreground";
+  EXPECT_NE(group, std::to_string(session));
+  EXPECT_EQ(test.ReadFile("on.txt"), "went on\n");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ PtyProgram::~PtyProgram() {
 }
 
 bool PtyProgram::Start(const std::string& shell, const std::string& copySocket, int rows,
-                       int columns) {
+                       int columns, const std::string& notice) {
   struct winsize size = SizeOf(rows, columns);
   pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
   if (pid < 0) return false;
@@ -94,6 +94,10 @@ bool PtyProgram::Start(const std::string& shell, const std::string& copySocket, 
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (!notice.empty()) {
+      std::string line = "tavik: " + notice + "\n";
+      [[maybe_unused]] ssize_t n = write(2, line.data(), line.size());
+    }
     const char* name = std::strrchr(shell.c_str(), '/');
     execl(shell.c_str(), name ? name + 1 : shell.c_str(), static_cast<char*>(nullptr));
     std::string message = "tavik: cannot run " + shell + ": " + std::strerror(errno) + "\n";

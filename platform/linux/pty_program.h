@@ -26,8 +26,11 @@ class PtyProgram : public HostedProgram {
   PtyProgram& operator=(const PtyProgram&) = delete;
 
   // Starts `shell` (its name as argv[0]) with `copySocket` in
-  // kCopySocketVariable when not empty; false when no pty could be had.
-  bool Start(const std::string& shell, const std::string& copySocket, int rows, int columns);
+  // kCopySocketVariable when not empty; false when no pty could be had. A
+  // `notice` not empty is the first line the pty shows, on the shell's
+  // standard error.
+  bool Start(const std::string& shell, const std::string& copySocket, int rows, int columns,
+             const std::string& notice = {});
   // The pty's master side, to wait on (-1 once closed).
   int Fd() const { return master_; }
   // Reads what the program wrote: the bytes, or -1 when nothing is there

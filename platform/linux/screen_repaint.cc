@@ -33,10 +33,11 @@ std::string ColourParameters(const VTermColor& colour, int base) {
          std::to_string(colour.rgb.green) + ";" + std::to_string(colour.rgb.blue);
 }
 
-// An erased cell is erased in the colours of the pen, nothing else.
+// An erased cell is erased in its background alone, as a terminal erases:
+// the foreground it was erased under shows nowhere, and a terminal that keeps
+// a record of its cells (a multiplexer) has it as its own default.
 CellPen ErasingPen(const ScreenCell& cell) {
   CellPen pen = DefaultCellPen();
-  pen.fg = cell.fg;
   pen.bg = cell.bg;
   return pen;
 }

@@ -294,7 +294,7 @@ int ShellHost::Run(Terminal& frontEnd, const HostOptions& options) {
   // from a process of one thread; what it writes waits in the pty until the
   // starting screen is shown.
   TerminalSize size = s.terminal.CurrentSize();
-  if (!pty.Start(options.shell, options.copySocket, size.rows, size.columns)) {
+  if (!pty.Start(options.shell, options.copySocket, size.rows, size.columns, options.notice)) {
     s.socket.Close();
     return 1;
   }

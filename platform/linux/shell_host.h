@@ -49,6 +49,7 @@ struct HostLink {
 struct HostOptions {
   std::string shell;       // $SHELL, else /bin/sh
   std::string copySocket;  // the path the child finds this copy at; empty: none
+  std::string notice;      // a line the shell's terminal shows first, on its standard error
 };
 
 class ShellHost {

@@ -23,6 +23,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/linux/crash_rescue.h"
 #include "platform/linux/frame_log.h"
 #include "platform/renderer.h"
 #include "platform/viewport.h"
@@ -111,18 +112,16 @@ void OnHangup(int signal) {
   Wake();
 }
 
-void OnStop(int);
-
 void OnContinue(int) {
   g_signals.continued = 1;
-  signal(SIGTSTP, OnStop);
   Wake();
 }
 
-// Crash signals: put the terminal back, then let the signal do what it does
-// by default.
+// Crash signals: put the terminal back, keep what the program named to keep
+// (the editor's text), then let the signal do what it does by default.
 void OnFatal(int signal) {
   RestoreFromSignal();
+  RescueAfterCrash();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -130,31 +129,50 @@ void OnFatal(int signal) {
   raise(signal);
 }
 
-// A stop from outside (kill -TSTP): normal mode while stopped.
+// A write to a pipe nobody reads, or past the file size limit: the write
+// fails with its error and the program answers it as any other failed write.
+void OnFailedWrite(int) {}
+
+// A stop from outside (kill -TSTP): normal mode while stopped. The stop is
+// taken here, and on the continue the handler is armed again: a Ctrl-Z
+// ignored meanwhile (a child has the terminal) stays ignored.
 void OnStop(int) {
   int saved = errno;
   RestoreFromSignal();
   g_signals.continued = 1;
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until continued
+  signal(SIGTSTP, OnStop);
   errno = saved;
 }
 
 void AtExit() { RestoreFromSignal(); }
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// The signals from outside that end a program (in raw mode no key sends
-// one): served as a hangup at the next wait or long-work step, so that the
-// editor can keep its text first.
+constexpr int kFailedWriteSignals[] = {SIGPIPE, SIGXFSZ};
+// Every other signal whose default ends a program, all from outside (in raw
+// mode no key sends one): served as a hangup at the next wait or long-work
+// step, so that the editor can keep its text first.
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,
-                                  SIGUSR2, SIGALRM, SIGXCPU, SIGPWR};
+                                  SIGUSR2, SIGALRM, SIGXCPU, SIGPWR,  SIGVTALRM,
+                                  SIGPROF, SIGIO,   SIGSYS,  SIGTRAP, SIGSTKFLT};
 
-void Install(int signal, void (*handler)(int)) {
+void Install(int signal, void (*handler)(int), int flags = 0) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
+  action.sa_flags = flags;
   sigaction(signal, &action, nullptr);
+}
+
+// The ending signals with the real-time ones, each given `handler`.
+void InstallForEndingSignals(void (*handler)(int)) {
+  for (int signal : kEndingSignals) Install(signal, handler);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, handler);
 }
 
 }  // namespace
@@ -675,10 +693,13 @@ bool Terminal::Start() {
   g_signals.continued = 0;
   g_signals.screenTaken = 0;
   Install(SIGWINCH, OnResize);
-  for (int signal : kEndingSignals) Install(signal, OnHangup);
+  InstallForEndingSignals(OnHangup);
   Install(SIGCONT, OnContinue);
   Install(SIGTSTP, OnStop);
   for (int signal : kFatalSignals) Install(signal, OnFatal);
+  // Caught rather than ignored: a program started from here gets them back
+  // with their default handling.
+  for (int signal : kFailedWriteSignals) Install(signal, OnFailedWrite, SA_RESTART);
   static bool atExitInstalled = false;
   if (!atExitInstalled) {
     std::atexit(AtExit);
@@ -767,7 +788,7 @@ void Terminal::Restore(int unshownScreenFd) {
   g_signals.rawActive = 0;
   g_signals.screenTaken = 0;
   for (int signal : {SIGWINCH, SIGCONT, SIGTSTP}) Install(signal, SIG_DFL);
-  for (int signal : kEndingSignals) Install(signal, SIG_DFL);
+  InstallForEndingSignals(SIG_DFL);
   for (int signal : kFatalSignals) Install(signal, SIG_DFL);
   s.started = false;
   s.suspended = false;

@@ -54,6 +54,7 @@ void MemoryDisk::WriteFile(std::string_view path, std::string_view bytes) {
   std::shared_ptr<Entry>& entry = entries_[key];
   if (!entry) entry = std::make_shared<Entry>();
   entry->bytes = std::string(bytes);
+  Written(*entry);
 }
 
 std::string MemoryDisk::ReadFile(std::string_view path) const {
@@ -166,6 +167,7 @@ int MemoryDisk::Create(std::string_view name, FileHandle& handle) {
     entry = entries_[key] = std::make_shared<Entry>();
   }
   entry->bytes.clear();
+  Written(*entry);
   OpenFile file;
   file.entry = entry;
   file.name = path.parts.back();
@@ -239,6 +241,7 @@ int MemoryDisk::Write(FileHandle handle, std::span<const uint8_t> data) {
   if (bytes.size() < file.position) bytes.resize(file.position);
   bytes.replace(file.position, std::min(text.size(), bytes.size() - file.position), text);
   file.position += text.size();
+  Written(*file.entry);
   return dos::kOk;
 }
 
@@ -268,7 +271,22 @@ int MemoryDisk::Close(FileHandle handle) {
     printer_.Print(file.printedIsText ? Utf8FromCp437(file.printed) : file.printed);
   if (file.device != DosDevice::kNone) return dos::kOk;
   if (int error = FailureOf(Call::kClose, file.name); error != dos::kOk) return error;
-  if (!file.replacing.empty()) entries_[file.replacing] = file.entry;
+  if (!file.replacing.empty()) {
+    Written(*file.entry);
+    entries_[file.replacing] = file.entry;
+  }
+  return dos::kOk;
+}
+
+int MemoryDisk::StampOf(std::string_view name, FileStamp& stamp) {
+  stamp = {};
+  if (DeviceNamed(name) != DosDevice::kNone) return dos::kInvalidFunction;
+  DosPath path;
+  if (!Resolve(name, path)) return dos::kInvalidDrive;
+  std::shared_ptr<Entry> entry = Find(KeyOf(path.drive, path.parts, path.parts.size()));
+  if (!entry || entry->directory) return dos::kFileNotFound;
+  stamp.size = static_cast<int64_t>(entry->bytes.size());
+  stamp.written = static_cast<int64_t>(entry->writtenAt);
   return dos::kOk;
 }
 

@@ -62,6 +62,7 @@ class MemoryDisk : public Files, public Directories, public FileFinder {
   int Seek(FileHandle handle, int64_t offset, SeekFrom from, int64_t& position) override;
   int Close(FileHandle handle) override;
   int Delete(std::string_view name) override;
+  int StampOf(std::string_view name, FileStamp& stamp) override;
 
   // Directories
   int CurrentDrive() override;
@@ -78,6 +79,7 @@ class MemoryDisk : public Files, public Directories, public FileFinder {
     bool directory = false;
     bool readOnly = false;
     std::string bytes;
+    uint64_t writtenAt = 0;  // the disk's count of writes when it was last written
   };
   struct OpenFile {
     DosDevice device = DosDevice::kNone;
@@ -104,7 +106,11 @@ class MemoryDisk : public Files, public Directories, public FileFinder {
   FileHandle Add(OpenFile file);
   bool OpenDevice(std::string_view name, FileHandle& handle, OpenMode mode = OpenMode::kWrite);
 
+  // Marks the entry written now.
+  void Written(Entry& entry) { entry.writtenAt = ++writes_; }
+
   std::map<std::string, std::shared_ptr<Entry>> entries_;
+  uint64_t writes_ = 0;
   std::map<char, std::vector<std::string>> currentParts_;
   char currentDrive_ = 'C';
   Printer& printer_;

@@ -102,13 +102,11 @@ void CheckFileSize(RuntimeState& state, Platform& platform) {
   state.viewedFileSize = size;
 }
 
-// Paging back opens the file again (a file saved meanwhile shows as it is
-// now); a file that vanished meanwhile is an input/output error like any
-// other while reading.
-void Reopen(RuntimeState& state, Platform& platform) {
-  CloseTextFile(state, platform);
-  if (!OpenTextFile(state, platform, state.selectedText, state.viewedEncoding))
-    platform.process.RuntimeError(dos::kFileNotFound, "ViewFile");
+// Paging back reads the file already open from its first line again: a
+// file deleted or replaced under a name meanwhile still shows as it was
+// read, and one written over in place shows as it is now.
+void Rewind(RuntimeState& state, Platform& platform) {
+  state.textFile.reader.SeekToLine(0, 1);
   CheckFileSize(state, platform);
 }
 
@@ -195,7 +193,7 @@ std::optional<int64_t> StartFromEnd(RuntimeState& state, Platform& platform, int
 // End: the last page, found by reading back from the end of the text; the
 // whole file on one page is its first page.
 void ShowLastPage(RuntimeState& state, Platform& platform) {
-  Reopen(state, platform);
+  Rewind(state, platform);
   BackwardLines back = ReadBackwards(state, platform);
   int64_t end = back.TextEnd(state.viewedClearOfCtrlZ, state.viewedFileSize);
   state.viewedClearOfCtrlZ = end;
@@ -224,7 +222,7 @@ void ShowPage(RuntimeState& state, Platform& platform, int top) {
     }
     top -= before - state.topLine;
   }
-  Reopen(state, platform);
+  Rewind(state, platform);
   GoToLine(state, top < 1 ? 1 : top);
   screen.ClearWindow();
   state.topLine = top;
@@ -273,7 +271,7 @@ void LineUp(RuntimeState& state, Platform& platform) {
   screen.GotoXY(1, 1);
   screen.InsertRow();
   --state.topLine;
-  Reopen(state, platform);
+  Rewind(state, platform);
   GoToLine(state, state.topLine);
   WriteNextLine(state, platform);
   if (fullPage) --state.lastLine;
@@ -612,7 +610,7 @@ void FindWord(RuntimeState& state, Platform& platform) {
   if (!state.searchWord.Empty()) {
     if (mode == kKeyFind &&
         (state.lastLine == height || (!MoreLines(state) && state.lastLine < height))) {
-      Reopen(state, platform);
+      Rewind(state, platform);
       screen.ClearWindow();
       screen.GotoXY(1, height);
       // No line has been read yet: the count stays the number of the last line shown.

@@ -30,7 +30,7 @@ class ViewerTest : public RuntimeFixture {
   // An extended key is written kX + its scan code; kLater makes the next key
   // arrive a second later, after a search has ended by itself.
   static constexpr int kX = 0x100, kLater = 0x200;
-  void View(std::string_view name, const std::vector<int>& keys) {
+  void Script(const std::vector<int>& keys) {
     for (int key : keys) {
       if (key == kLater)
         pc.keyboard.Wait(1000);
@@ -39,6 +39,9 @@ class ViewerTest : public RuntimeFixture {
       else
         pc.keyboard.Key(static_cast<uint8_t>(key));
     }
+  }
+  void View(std::string_view name, const std::vector<int>& keys) {
+    Script(keys);
     state.selectedText = ItemText::Cut(name);
     UseTextArea(state, platform);
     RunsOutOfKeys([&] { ViewFile(state, platform); });
@@ -75,6 +78,12 @@ class ViewerTest : public RuntimeFixture {
     for (int n = from; n <= to; ++n) rows += (rows.empty() ? "t" : " t") + std::to_string(n);
     for (int i = 0; i < blank; ++i) rows += rows.empty() ? "-" : " -";
     return rows;
+  }
+  // The platform with another keyboard (one that looks at the screen).
+  Platform With(Keyboard& keyboard) {
+    return {platform.memory, platform.screen,      keyboard,
+            platform.clock,  platform.files,       platform.directories,
+            platform.finder, platform.interpreter, platform.process};
   }
   void WriteNumbered(std::string_view name, int count) {
     std::string lines;
@@ -447,12 +456,42 @@ TEST_F(ViewerTest, AFileThatChangesWhileShown) {
       }
     });
     for (int key : c.after) pc.keyboard.Extended(static_cast<uint8_t>(key - kX));
-    Platform watchedPlatform{platform.memory, platform.screen,      watched,
-                             platform.clock,  platform.files,       platform.directories,
-                             platform.finder, platform.interpreter, platform.process};
+    Platform watchedPlatform = With(watched);
     RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); });
     EXPECT_TRUE(changed);
     EXPECT_EQ(TextArea(), c.rows) << c.after.size() << " " << c.replacement.size();
+  }
+}
+
+// A file deleted while it is shown pages back, scrolls up and is searched
+// from its top as before: the viewer reads the file it has open, so a kiosk
+// menu is never ended by a file that went away.
+TEST_F(ViewerTest, AFileDeletedWhileShownIsStillPagedBack) {
+  const int up = kX + scan::kUp, pgUp = kX + scan::kPageUp, end = kX + scan::kEnd;
+  struct DeletedCase {
+    std::vector<int> after;
+    std::string rows;
+  } cases[] = {
+      {{pgUp}, Lines(25, 48)},
+      {{up}, Lines(48, 71)},
+      {{pgUp, pgUp, kKeyFind, 't', '3', '0', '\r'}, Lines(7, 30)},
+      {{end, pgUp}, Lines(53, 76)},
+  };
+  for (const DeletedCase& c : cases) {
+    WriteNumbered("GONE.TXT", 100);
+    pc.keyboard.Extended(scan::kPageDown).Extended(scan::kPageDown);
+    bool deleted = false;
+    WatchedKeyboard watched(pc.keyboard, [&] {
+      if (!deleted && state.lastLine == 72) deleted = platform.files.Delete("GONE.TXT") == 0;
+    });
+    Script(c.after);
+    state.selectedText = "GONE.TXT";
+    UseTextArea(state, platform);
+    Platform watchedPlatform = With(watched);
+    EXPECT_TRUE(RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); })) << c.after.size();
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(pc.FileExists("GONE.TXT"));
+    EXPECT_EQ(TextArea(), c.rows) << c.after.size();
   }
 }
 
@@ -537,9 +576,7 @@ TEST_F(ViewerTest, ALongSearchShowsAtEachFrameWhatEveryLineWouldHaveLeft) {
     pc.keyboard.Key(static_cast<uint8_t>(key));
   state.selectedText = "SEARCH.TXT";
   UseTextArea(state, platform);
-  Platform watchedPlatform{platform.memory, platform.screen,      watched,
-                           platform.clock,  platform.files,       platform.directories,
-                           platform.finder, platform.interpreter, platform.process};
+  Platform watchedPlatform = With(watched);
   RunsOutOfKeys([&] { ViewFile(state, watchedPlatform); });
   pc.disk->SetLongWorkStep({});
   EXPECT_TRUE(started);

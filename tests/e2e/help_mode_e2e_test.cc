@@ -88,13 +88,13 @@ class HelpModeE2e : public ::testing::Test {
   // Alt-N, then Esc at the top menu: true when the screen with its colours
   // came back exactly as it was.
   ::testing::AssertionResult PopUpAndClose() {
-    std::string before = session->ScreenWithColours();
+    std::string before = session->ScreenAsSeen();
     TmuxSession::Cursor cursor = session->CursorState();
     session->SendKeys({"M-n"});
     if (auto shown = session->WaitForText(kPopupPrompt); !shown) return shown;
     session->SendKeys({"Escape"});
     if (auto gone = session->WaitForTextGone(kPopupPrompt); !gone) return gone;
-    std::string after = session->ScreenWithColours();
+    std::string after = session->ScreenAsSeen();
     TmuxSession::Cursor back = session->CursorState();
     if (after != before) {
       return ::testing::AssertionFailure() << "before:\n" << before << "\nafter:\n" << after;

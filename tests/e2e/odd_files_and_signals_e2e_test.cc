@@ -96,6 +96,7 @@ TEST_F(OddFilesE2e, ADeviceAndAFifoAreRefusedAsAMissingFileIs) {
     ASSERT_TRUE(editor->WaitForText(std::string("Cannot find ") + name + " -- open it?")) << name;
     editor->SendKeys({"y"});
     ASSERT_TRUE(editor->WaitForText(std::string(name) + " cannot be written")) << name;
+    editor->SendKeys({"x"});  // the refusal stands until a key
     ASSERT_TRUE(editor->WaitForText("File to edit (ESC=exit):")) << name;
     editor->SendKeys({"Escape"});
     EXPECT_EQ(editor->WaitForExit(), 0) << name;

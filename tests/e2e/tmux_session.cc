@@ -269,6 +269,111 @@ std::string TmuxSession::ScreenWithColours() const {
   return Tmux({"capture-pane", "-p", "-e", "-t", "e2e"});
 }
 
+namespace {
+
+// The pen of a capture, as the SGR codes tmux writes set it: each colour as
+// its codes ("31", "38;5;208", "" for the terminal's own), and the flags on.
+struct CapturePen {
+  std::string foreground;
+  std::string background;
+  std::set<int> flags;
+};
+
+// Applies one SGR sequence's parameters (';' between them, ':' within one).
+void ApplySgr(CapturePen& pen, std::string_view parameters) {
+  std::vector<std::string> codes;
+  std::string code;
+  for (char c : std::string(parameters) + ";") {
+    if (c != ';') {
+      code += c;
+      continue;
+    }
+    codes.push_back(code);
+    code.clear();
+  }
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const std::string& c = codes[i];
+    int n = c.empty() ? 0 : std::atoi(c.c_str());
+    bool extended = (n == 38 || n == 48 || n == 58) && c.find(':') == std::string::npos;
+    std::string colour = c;
+    if (extended && i + 1 < codes.size()) {
+      // 38;5;N and 38;2;R;G;B take the parameters after them.
+      std::size_t more = codes[i + 1] == "5" ? 2 : codes[i + 1] == "2" ? 4 : 0;
+      for (std::size_t k = 1; k <= more && i + k < codes.size(); ++k) colour += ";" + codes[i + k];
+      i += more;
+    }
+    if (n == 0) {
+      pen = CapturePen{};
+    } else if ((n >= 30 && n <= 38) || (n >= 90 && n <= 97)) {
+      pen.foreground = colour;
+    } else if (n == 39) {
+      pen.foreground.clear();
+    } else if ((n >= 40 && n <= 48) || (n >= 100 && n <= 107)) {
+      pen.background = colour;
+    } else if (n == 49) {
+      pen.background.clear();
+    } else if (n == 22) {
+      pen.flags.erase(1);
+      pen.flags.erase(2);
+    } else if (n >= 23 && n <= 29) {
+      pen.flags.erase(n - 20);
+    } else if (n == 58 || n == 59) {
+      if (n == 58)
+        pen.flags.insert(58);  // an underline colour: only with an underline
+      else
+        pen.flags.erase(58);
+    } else {
+      pen.flags.insert(n);
+    }
+  }
+}
+
+}  // namespace
+
+std::string TmuxSession::ScreenAsSeen() const {
+  std::string capture = ScreenWithColours();
+  std::string seen;
+  std::string shown;  // the look last written on this row
+  CapturePen pen;
+  for (std::size_t i = 0; i < capture.size();) {
+    if (capture[i] == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+      std::size_t end = capture.find_first_not_of("0123456789;:", i + 2);
+      if (end == std::string::npos) break;
+      if (capture[end] == 'm') ApplySgr(pen, std::string_view(capture).substr(i + 2, end - i - 2));
+      i = end + 1;
+      continue;
+    }
+    if (capture[i] == '\n') {
+      seen += '\n';
+      shown.clear();
+      ++i;
+      continue;
+    }
+    std::size_t length = 1;
+    while (i + length < capture.size() &&
+           (static_cast<unsigned char>(capture[i + length]) & 0xC0) == 0x80)
+      ++length;
+    std::string glyph = capture.substr(i, length);
+    i += length;
+    // Reverse video shows the foreground behind the character.
+    std::string foreground = pen.foreground.empty() ? "fg" : pen.foreground;
+    std::string background = pen.background.empty() ? "bg" : pen.background;
+    std::set<int> flags = pen.flags;
+    if (flags.erase(7)) std::swap(foreground, background);
+    std::string look = "[" + background + "]";
+    if (glyph != " ") {
+      look = "[" + foreground + "/" + background;
+      for (int flag : flags) look += "," + std::to_string(flag);
+      look += "]";
+    }
+    // A look is written where it changes, so that the text stays readable.
+    if (look != shown) seen += look;
+    shown = look;
+    seen += glyph;
+  }
+  return seen;
+}
+
 // The escape sequences of the capture are followed from its start up to the text.
 std::set<int> TmuxSession::ColoursAt(std::string_view text) const {
   std::string capture = ScreenWithColours();

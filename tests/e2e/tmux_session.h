@@ -116,6 +116,12 @@ class TmuxSession {
   std::string Scrollback() const;
   // The screen with the colours and attributes as SGR escape sequences (capture-pane -e).
   std::string ScreenWithColours() const;
+  // The same capture as each printed cell shows: its character with the
+  // colours and attributes it shows in, a blank with its background alone.
+  // Two captures that differ only in codes no printed cell shows (tmux
+  // carries the pen from row to row and lists no cell an erase cleared)
+  // come out alike.
+  std::string ScreenAsSeen() const;
   // The SGR codes in force where `text` first shows: the foreground (30-37,
   // 90-97) and background (40-47, 100-107) unless the terminal's own, and
   // 1 bold, 5 blink, 7 reverse. {-1} when the text is not on the screen.
