@@ -698,6 +698,7 @@ std::string RowAsText(const PcMemory& memory, int row, int columns, const Render
 }
 
 Pen PenOfAttribute(uint8_t attribute, const RenderOptions& options) {
+  if (options.ordinaryTextInOwnColours && attribute == 0x07) return Pen{};
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
   bool topBit = (attribute & 0x80) != 0;

@@ -82,6 +82,10 @@ struct RenderOptions {
   // Frames may keep a return point in the terminal's saved cursor (ESC 7);
   // not while another program's saved cursor is there.
   bool useSavedCursor = true;
+  // The PC's ordinary text (light grey on black, attribute 07) is shown in
+  // the terminal's own colours: for a screen that stays among a shell's
+  // output, which a light terminal would otherwise show as a black block.
+  bool ordinaryTextInOwnColours = false;
 };
 
 // The graphic rendition the terminal has: SGR colour codes and flags.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pc_memory.h"
+#include "platform/renderer.h"
 
 namespace tavik {
 
@@ -34,6 +35,8 @@ class HostTerminal {
   virtual TerminalSize CurrentSize() const = 0;
   // The terminal has an alternate screen to draw on (terminfo's smcup).
   virtual bool HasAlternateScreen() const = 0;
+  // How frames are written for this terminal (its colours, erase, glyphs).
+  virtual const RenderOptions& Rendering() const = 0;
   // A pop-up draws over the hosted program: the terminal is taken to show
   // what video memory holds now, the pen and the cursor unknown; frames run
   // until EndPopup, which sends nothing and tells what they drew over.

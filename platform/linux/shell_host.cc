@@ -88,8 +88,10 @@ void ShellHost::State::ShowStartingScreen() {
   TerminalModel fresh;
   fresh.columns = size.columns;
   fresh.rows = size.rows;
-  RenderOptions options;
+  RenderOptions options = terminal.Rendering();
   options.useSavedCursor = false;
+  // The banner stays above the shell's first prompt, in the shell's colours.
+  options.ordinaryTextInOwnColours = true;
   std::string bytes = "\x1b[m\x1b[H\x1b[2J\x1b[3J";
   // A terminal smaller than the screen shows it through the same window as
   // the programs do, so the small-terminal hint never lands in the shell's screen.

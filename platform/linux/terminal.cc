@@ -955,6 +955,8 @@ PopupTrace Terminal::EndPopup() {
   return trace;
 }
 
+const RenderOptions& Terminal::Rendering() const { return state_->renderOptions; }
+
 bool Terminal::HasAlternateScreen() const {
   return !state_->options.capabilities.enterAlternateScreen.empty();
 }

@@ -115,6 +115,7 @@ class Terminal : public Keyboard, public TerminalHandoff, public HostTerminal {
   void Send(std::string_view bytes) override;
   TerminalSize CurrentSize() const override;
   bool HasAlternateScreen() const override;
+  const RenderOptions& Rendering() const override;
   void BeginPopup() override;
   PopupTrace EndPopup() override;
   void AddInput(std::string_view bytes) override;

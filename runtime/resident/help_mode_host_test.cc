@@ -10,6 +10,7 @@
 #include "platform/linux/linux_machine.h"
 #include "platform/linux/shell_host.h"
 #include "platform/renderer.h"
+#include "platform/testing/screen_oracle.h"
 #include "platform/testing/test_process.h"
 #include "runtime/resident/host_events.h"
 #include "runtime/resident/popup.h"
@@ -25,6 +26,7 @@ class FakeTerminal : public HostTerminal {
   void Send(std::string_view bytes) override { sent += bytes; }
   TerminalSize CurrentSize() const override { return size; }
   bool HasAlternateScreen() const override { return alternateScreen; }
+  const RenderOptions& Rendering() const override { return rendering; }
   void BeginPopup() override { sent += "<pop-up>"; }
   PopupTrace EndPopup() override {
     sent += "</pop-up>";
@@ -42,6 +44,7 @@ class FakeTerminal : public HostTerminal {
   std::string popupKeys;
   TerminalSize size;
   bool alternateScreen = true;
+  RenderOptions rendering;
 };
 
 class FakeProgram : public HostedProgram {
@@ -218,6 +221,41 @@ TEST_F(HelpModeHostTest, AResizeDuringThePopupReachesTheProgramAfterIt) {
   host.Typed("\x1bn", now);
   ASSERT_EQ(popups, 1);
   EXPECT_EQ(program.size, "100x30");
+}
+
+// The starting screen stays above the shell's first prompt: the PC's
+// ordinary text shows in the terminal's own colours (a light terminal shows
+// no black block), any other colour as the PC has it, and it is written as
+// the terminal takes frames (here: no back-colour erase).
+TEST_F(HelpModeHostTest, TheStartingScreenIsInTheTerminalsOwnColoursAndWays) {
+  const std::string banner = "TAVIK banner";
+  for (std::size_t i = 0; i < 4000; i += 2) {
+    memory.video[i] = ' ';
+    memory.video[i + 1] = 0x07;
+  }
+  for (std::size_t i = 0; i < banner.size(); ++i)
+    memory.video[i * 2] = static_cast<uint8_t>(banner[i]);
+  memory.video[160 * 2] = 'B';  // row 3, column 1: bright white on blue
+  memory.video[160 * 2 + 1] = 0x1F;
+  FakeTerminal plain;
+  plain.rendering.eraseInBackground = false;
+  ShellHost starting(machine, plain, memory, Link());
+  starting.Begin(program);
+  TerminalProfile profile;
+  profile.backColourErase = false;
+  ScreenOracle oracle(80, 25, profile);
+  oracle.Feed(plain.sent);
+  ShownCell own;
+  own.glyph = U'T';
+  EXPECT_EQ(oracle.At(1, 1), own) << EscapedBytes(plain.sent);
+  ShownCell blank;  // known: erased or written in the terminal's own colours
+  EXPECT_EQ(oracle.At(1, 40), blank);
+  EXPECT_EQ(oracle.At(20, 10), blank);
+  ShownCell blue;
+  blue.glyph = U'B';
+  blue.foreground = 15;
+  blue.background = 4;
+  EXPECT_EQ(oracle.At(3, 1), blue);
 }
 
 TEST_F(HelpModeHostTest, AfterAltXUnloadsTheCopyBytesOnlyPass) {
