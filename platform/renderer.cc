@@ -307,6 +307,10 @@ class Frame {
   void ForgetDamagedPairs(int row, int columns);
   void KeepReturnPoint(int row, int column);
   bool Known(int row, int column) const { return terminal_.cellKnown[Index(row, column)] != 0; }
+  void Sent(int row, int column) {
+    std::size_t i = Index(row, column);
+    if (i < terminal_.sent.size()) terminal_.sent[i] = 1;
+  }
   std::size_t Index(int row, int column) const {
     return static_cast<std::size_t>((row - 1) * screen_.columns + (column - 1));
   }
@@ -436,8 +440,11 @@ void Frame::MoveTo(int row, int column) {
   }
   best += 'H';
   auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
+    if (candidate.size() >= best.size()) return false;
+    best = std::move(candidate);
+    return true;
   };
+  int rewrittenFrom = 0;  // the cells written again instead of a move, when they are
   if (known && *terminal_.cursorRow == row) {
     int current = *terminal_.cursorColumn;
     if (column == 1) consider("\r");
@@ -446,7 +453,7 @@ void Frame::MoveTo(int row, int column) {
       int n = column - current;
       consider(n == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(n) + "C");
       std::string rewrite = RewriteGap(row, current, column);
-      if (!rewrite.empty()) consider(rewrite);
+      if (!rewrite.empty() && consider(rewrite)) rewrittenFrom = current;
     } else {
       int n = current - column;
       consider(std::string(static_cast<std::size_t>(n), '\b'));
@@ -462,6 +469,8 @@ void Frame::MoveTo(int row, int column) {
     consider(n == 1 ? std::string("\x1b[") + direction : "\x1b[" + std::to_string(n) + direction);
   }
   out_ += best;
+  if (rewrittenFrom > 0)
+    for (int c = rewrittenFrom; c < column; ++c) Sent(row, c);
   terminal_.cursorRow = row;
   terminal_.cursorColumn = column;
 }
@@ -496,6 +505,7 @@ void Frame::EraseTail(int row, int from) {
     std::size_t i = Index(row, column);
     terminal_.cells[i] = blank;
     terminal_.cellKnown[i] = 1;
+    Sent(row, column);
   }
 }
 
@@ -507,6 +517,7 @@ void Frame::Put(int row, int column, const Cell& cell) {
   terminal_.pen = shown;
   AppendGlyph(cell, options_, out_);
   int width = IsWide(cell) ? 2 : 1;
+  for (int k = 0; k < width && column + k <= terminal_.columns; ++k) Sent(row, column + k);
   if (column + width - 1 >= terminal_.columns) {
     terminal_.cursorColumn.reset();  // the terminal waits to wrap: where it stands is unsure
   } else {
@@ -636,7 +647,7 @@ std::string Frame::Render(const std::optional<Scroll>& scroll) {
     terminal_.cursorRow = 1;
     terminal_.cursorColumn = 1;
   }
-  if (terminal_.childOutputAround &&
+  if (terminal_.childOutputAround && !terminal_.keepAround &&
       std::find(terminal_.childOutput.begin(), terminal_.childOutput.end(), 1) ==
           terminal_.childOutput.end()) {
     terminal_.childOutputAround = false;

@@ -114,6 +114,13 @@ struct TerminalModel {
   // What a child printed beside and below the screen (or over the hint) may
   // still show; it is wiped once the screen's cells no longer show any of it.
   bool childOutputAround = false;
+  // What stands beside and below the screen belongs to another program
+  // (a pop-up draws over it): it stays until the terminal is cleared.
+  bool keepAround = false;
+  // Where it is sized (while a pop-up draws over another program's screen):
+  // 1 for each cell a frame has sent, whether or not it changed in `cells`,
+  // since the terminal may have shown the program's own colours there.
+  std::vector<uint8_t> sent;
   std::optional<Pen> pen;
   std::optional<int> cursorColumn;  // where the terminal's cursor stands
   std::optional<int> cursorRow;

@@ -237,8 +237,9 @@ struct Terminal::State {
                 const std::function<void(std::string_view)>* typed);
   bool ReadInput(const std::function<void(std::string_view)>* typed);
   void Wait(int milliseconds, bool untilKey);
-  void NoteTouched(const std::vector<Cell>& before, bool known);
+  void NoteTouched(const std::vector<Cell>& before, bool known, int columns);
   PopupTrace popupTrace;
+  int popupPaintedColumns = 0;  // the terminal's width as the pop-up began
   // The terminal has shown the screen all through a wait: the work that
   // follows sends its first frame only when it has taken a frame's time, so
   // a key answered at once costs one frame, not a half-drawn one first.
@@ -352,7 +353,7 @@ void Terminal::State::Present() {
     std::vector<Cell> before = model.cells;
     bool known = model.painted;
     frame += RenderFrame(view, model, renderOptions);
-    NoteTouched(before, known);
+    NoteTouched(before, known, view.columns);
   } else {
     frame += RenderFrame(view, model, renderOptions);
   }
@@ -361,16 +362,20 @@ void Terminal::State::Present() {
   lastFrame = SteadyClock::now();
 }
 
-// The cells a pop-up's frame changed on the terminal; a frame that painted
-// the terminal afresh (after a resize) touched all of it.
-void Terminal::State::NoteTouched(const std::vector<Cell>& before, bool known) {
-  if (!known || before.size() != model.cells.size() || popupTrace.columns != model.paintedColumns) {
+// The cells a pop-up's frame sent to the terminal, in the frame's grid of
+// `columns` (the terminal's top-left cells); a frame that painted the
+// terminal afresh (after a resize) touched all of it.
+void Terminal::State::NoteTouched(const std::vector<Cell>& before, bool known, int columns) {
+  if (!known || before.size() != model.cells.size() ||
+      popupPaintedColumns != model.paintedColumns) {
     popupTrace.all = true;
     return;
   }
+  popupTrace.columns = columns;
   if (popupTrace.touched.size() != before.size()) popupTrace.touched.assign(before.size(), 0);
   for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i] != model.cells[i]) popupTrace.touched[i] = 1;
+    if (before[i] != model.cells[i] || (i < model.sent.size() && model.sent[i]))
+      popupTrace.touched[i] = 1;
   }
 }
 
@@ -940,16 +945,23 @@ void Terminal::BeginPopup() {
   s.renderOptions.scrollRegions = false;
   s.ReadTerminalSize();
   AssumeShown(s.View(), s.model, s.renderOptions);
+  // Cells the program wrote in colours of its own: any frame that sends
+  // one again, even unchanged, has drawn over it.
+  s.model.sent.assign(s.model.cells.size(), 0);
+  // What stands beside and below the PC's screen is the program's: no frame wipes it.
+  s.model.keepAround = true;
   if (s.frameLog) s.frameLog->Forget();  // the hosted program's screen
   s.memory.cellWritten.fill(0);
   s.popupTrace = {};
-  s.popupTrace.columns = s.model.paintedColumns;
+  s.popupPaintedColumns = s.model.paintedColumns;
   s.lastFrame = SteadyClock::now();
 }
 
 PopupTrace Terminal::EndPopup() {
   State& s = *state_;
   s.inPopup = false;
+  s.model.sent.clear();
+  s.model.keepAround = false;
   PopupTrace trace = std::move(s.popupTrace);
   s.popupTrace = {};
   return trace;

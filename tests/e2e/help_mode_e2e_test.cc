@@ -643,6 +643,41 @@ TEST_F(HelpModeE2e, AResizeWhileThePopupShowsDrawsItAgainWhole) {
   }));
 }
 
+// A window in the colours the docs recommend (dark on grey): its frames
+// reach the PC's ordinary cells with a pen that merely looks like theirs
+// (reverse video over dark on grey), over cells the program wrote in the
+// terminal's own colours. Every cell of the program's screen comes back as
+// it was, on a terminal of the PC's size and on a larger one.
+TEST_F(HelpModeE2e, OverAFullScreenProgramEveryCellComesBackInItsOwnColours) {
+  std::string menu = "Help test menu\r\n  P  Printing\r\n";
+  for (int row = 3; row <= 24; ++row) menu += "\r\n";
+  dir.Write("HELP.MNU", menu + "P=PRINTING.HLP\r\nFOREGROUND=0\r\nBACKGROUND=7\r\n");
+  auto popupShows = [](const ScreenOracle& oracle) {
+    for (int row = 1; row <= oracle.Rows(); ++row)
+      if (RowText(oracle.Screen(), row).find(kPopupPrompt) != std::string::npos) return true;
+    return false;
+  };
+  for (auto [columns, rows] : {std::pair{80, 25}, std::pair{100, 30}}) {
+    OracleTerminal terminal(dir.Path(), columns, rows);
+    ASSERT_TRUE(terminal.Started());
+    ASSERT_TRUE(terminal.ReadUntil([](const ScreenOracle& o) {
+      return o.Screen().cursorVisible && o.Screen().cursorRow > 3;
+    }));
+    terminal.Type("less -R lines.txt\r");
+    ASSERT_TRUE(terminal.ReadUntil([](const ScreenOracle& o) {
+      return RowText(o.Screen(), 1).find("line bold 1") != std::string::npos;
+    }));
+    const ShownScreen before = terminal.Oracle().Screen();
+    terminal.Type("\x1bn");
+    ASSERT_TRUE(terminal.ReadUntil(popupShows)) << columns << "x" << rows;
+    terminal.Type("\x1b");
+    ASSERT_TRUE(terminal.ReadUntil([&](const ScreenOracle& o) { return !popupShows(o); }))
+        << columns << "x" << rows << "\n"
+        << DiffScreens(terminal.Oracle().Screen(), before);
+    EXPECT_EQ(DiffScreens(terminal.Oracle().Screen(), before), "") << columns << "x" << rows;
+  }
+}
+
 TEST_F(HelpModeE2e, TerminateDuringAPopupGivesTheScreenBackFirst) {
   for (int signal : {SIGTERM, SIGHUP}) {
     Start();
