@@ -612,7 +612,7 @@ TEST_F(HelpModeE2e, AResizeWhileThePopupShowsDrawsItAgainWhole) {
 
   // Smaller: a window of rows 1-24 above row 25.
   terminal.Resize(80, 20);
-  EXPECT_TRUE(terminal.ReadUntil(rowReads(20, kPopupPrompt), milliseconds(3000)));
+  EXPECT_TRUE(terminal.ReadUntil(rowReads(20, kPopupPrompt)));
   ShownScreen small = terminal.Oracle().Screen();
   int first = 1;
   while (first <= 5 && RowText(popup, first) != RowText(small, 1)) ++first;
@@ -626,7 +626,7 @@ TEST_F(HelpModeE2e, AResizeWhileThePopupShowsDrawsItAgainWhole) {
 
   // Larger: the whole screen, and blanks around it.
   terminal.Resize(100, 30);
-  EXPECT_TRUE(terminal.ReadUntil(rowReads(25, kPopupPrompt), milliseconds(3000)));
+  EXPECT_TRUE(terminal.ReadUntil(rowReads(25, kPopupPrompt)));
   ShownScreen large = terminal.Oracle().Screen();
   meant = large;
   for (int row = 1; row <= 30; ++row)
