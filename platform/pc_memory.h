@@ -42,7 +42,10 @@ struct PcMemory {
   // 1 for each cell (row by row) the screen layer has written since the front
   // end last drew, even with what the cell held already: where a child
   // program's output still shows on the terminal, such a write must reach it.
+  // kWrittenAside where the write draws no eye (the clock), so that a
+  // terminal smaller than the screen does not move its window to it.
   std::array<uint8_t, kScreenColumns * kScreenRows> cellWritten{};
+  static constexpr uint8_t kWrittenAside = 2;
   // Beside each cell (row by row), the character it stands for when that is
   // more than its byte: text from a UTF-8 file that code page 437 has no
   // glyph for. The byte stays the stand-in that every rule of the screen

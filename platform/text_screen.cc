@@ -239,6 +239,14 @@ void TextScreen::WriteDirect(int row, int column, std::string_view text, uint8_t
   }
 }
 
+void TextScreen::WriteAside(int row, int column, std::string_view text, uint8_t attribute) {
+  WriteDirect(row, column, text, attribute);
+  int first = std::max((row - 1) * kScreenColumns + (column - 1), 0);
+  int end = std::min(first + static_cast<int>(text.size()), kScreenColumns * kScreenRows);
+  for (int cell = first; cell < end; ++cell)
+    memory_.cellWritten[static_cast<std::size_t>(cell)] = PcMemory::kWrittenAside;
+}
+
 void TextScreen::WriteDirect(int row, int column, std::string_view text,
                              std::span<const WideChar> wide, uint8_t attribute) {
   int cell = (row - 1) * kScreenColumns + (column - 1);

@@ -71,6 +71,9 @@ class TextScreen {
   // Straight into the screen at a screen row and column, one attribute for all
   // cells; no cursor move, no scrolling (a long text runs on to the next row).
   void WriteDirect(int row, int column, std::string_view text, uint8_t attribute);
+  // The same for what changes by itself and draws no eye (the date and the
+  // clock): a terminal smaller than the screen keeps its window where it is.
+  void WriteAside(int row, int column, std::string_view text, uint8_t attribute);
   // The same for text in columns; a wide character that would be split by
   // the screen's right edge is blanked.
   void WriteDirect(int row, int column, std::string_view text, std::span<const WideChar> wide,

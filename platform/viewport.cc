@@ -23,9 +23,10 @@ int ScreenColumnOf(const Viewport& viewport, int column) {
 // The first and last of the rows (or columns) flagged in `written` within
 // `first`..`last`; nullopt when none is.
 // Only cells of rows 1-24 that now show a character count: the last row's
-// clock and prompts stand on the terminal's last row whatever the window, and
-// the blanks of a cleared area are no text to show (a page cleared above
-// the rows it is written in).
+// clock and prompts stand on the terminal's last row whatever the window, a
+// clock written aside on another row draws no eye either, and the blanks of
+// a cleared area are no text to show (a page cleared above the rows it is
+// written in).
 std::optional<std::pair<int, int>> WrittenSpan(const CellGrid& screen,
                                                std::span<const uint8_t> written, bool byRow,
                                                int first, int last) {
@@ -34,7 +35,7 @@ std::optional<std::pair<int, int>> WrittenSpan(const CellGrid& screen,
   std::size_t upperCells = static_cast<std::size_t>((kScreenRows - 1) * screenColumns);
   for (std::size_t i = 0; i < std::min({written.size(), upperCells, screen.cells.size()}); ++i) {
     uint8_t c = screen.cells[i].character;
-    if (!written[i] || c == ' ' || c == 0x00 || c == 0xFF) continue;
+    if (written[i] != 1 || c == ' ' || c == 0x00 || c == 0xFF) continue;
     int at =
         byRow ? static_cast<int>(i) / screenColumns + 1 : static_cast<int>(i) % screenColumns + 1;
     if (at < first || at > last) continue;

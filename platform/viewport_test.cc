@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/pc_memory.h"
+
 namespace tavik {
 namespace {
 
@@ -85,18 +87,21 @@ TEST(Viewport, AHiddenCursorsWindowHoldsWhatWasWrittenLast) {
     int firstRow, lastRow;        // rows written (0: none)
     int firstColumn, lastColumn;  // in those rows
     int shownFirstRow, shownFirstColumn;
+    uint8_t written = 1;  // PcMemory::kWrittenAside: the clock, written aside
   } cases[] = {
-      {80, 24, 1, 24, 1, 80, 1, 1},     // a new menu or page: from its top
-      {80, 24, 24, 24, 1, 80, 2, 1},    // only row 24
-      {80, 24, 5, 12, 1, 80, 2, 1},     // already in view: no move
-      {80, 24, 1, 1, 1, 80, 1, 1},      // back up to row 1
+      {80, 24, 1, 24, 1, 80, 1, 1},   // a new menu or page: from its top
+      {80, 24, 24, 24, 1, 80, 2, 1},  // only row 24
+      {80, 24, 5, 12, 1, 80, 2, 1},   // already in view: no move
+      {80, 24, 1, 1, 1, 80, 1, 1},    // back up to row 1
+      // the clock of a window whose prompt line is row 24, each minute: no move
+      {80, 24, 24, 24, 55, 79, 1, 1, PcMemory::kWrittenAside},
       {80, 24, 25, 25, 60, 79, 1, 1},   // the clock on row 25: no move
       {60, 20, 1, 24, 1, 80, 1, 1},     // the viewer's page on a narrow terminal
       {60, 20, 10, 10, 70, 75, 1, 16},  // a word far right
       {60, 20, 12, 12, 57, 79, 1, 16},  // the clock of a prompt line, its start in view
       {60, 20, 12, 12, 1, 40, 1, 1},    // text from the left: back to column 1
-      {60, 20, 12, 12, 57, 79, 1,
-       1},  // the clock again: no move {60, 20, 20, 24, 1, 10, 6, 1},  // rows 20-24 at the left
+      {60, 20, 12, 12, 57, 79, 1, 1},   // the clock again: no move
+      {60, 20, 20, 24, 1, 10, 6, 1},    // rows 20-24 at the left
   };
   Viewport viewport;
   CellGrid hidden = NumberedScreen(1, 1, false);
@@ -105,7 +110,7 @@ TEST(Viewport, AHiddenCursorsWindowHoldsWhatWasWrittenLast) {
     std::vector<uint8_t> written(kScreenColumns * kScreenRows, 0);
     for (int row = c.firstRow; row >= 1 && row <= c.lastRow; ++row)
       for (int column = c.firstColumn; column <= c.lastColumn; ++column)
-        written[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)] = 1;
+        written[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)] = c.written;
     FollowCursor(viewport, hidden, c.columns, c.rows, written);
     EXPECT_EQ(viewport.firstRow, c.shownFirstRow)
         << c.columns << "x" << c.rows << " rows " << c.firstRow << "-" << c.lastRow;

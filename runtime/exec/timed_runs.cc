@@ -62,8 +62,8 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
   bool showDate = state.windowRight - state.windowLeft > 53;
   bool showClock = state.windowRight - state.windowLeft > 35;
   if (showDate)
-    screen.WriteDirect(state.windowBottom, state.windowRight - 25, DateText(platform.clock),
-                       state.promptAttribute);
+    screen.WriteAside(state.windowBottom, state.windowRight - 25, DateText(platform.clock),
+                      state.promptAttribute);
   while (true) {
     if (platform.keyboard.KeyPressed()) break;
     DateTime now = platform.clock.Now();
@@ -81,12 +81,11 @@ void WaitForKeyWithClock(RuntimeState& state, Platform& platform) {
     }
     // The date is written again on every pass, so that it is right after midnight too.
     if (showDate)
-      screen.WriteDirect(state.windowBottom, state.windowRight - 25, DateText(platform.clock),
-                         state.promptAttribute);
+      screen.WriteAside(state.windowBottom, state.windowRight - 25, DateText(platform.clock),
+                        state.promptAttribute);
     if (showClock)
-      screen.WriteDirect(state.windowBottom, state.windowRight - 9,
-                         ClockText(state.nowTime, state.twentyFourHourClock),
-                         state.promptAttribute);
+      screen.WriteAside(state.windowBottom, state.windowRight - 9,
+                        ClockText(state.nowTime, state.twentyFourHourClock), state.promptAttribute);
     // Sleep until the minute shown changes, or a key comes.
     int untilNextMinute = (60 - now.second) * 1000 - now.hundredths * 10;
     platform.keyboard.WaitForKey(untilNextMinute > 0 ? untilNextMinute : 1);

@@ -18,10 +18,13 @@ class TimedRunTest : public RuntimeFixture {
     uint8_t ReadKey() override { return keys.ReadKey(); }
     bool WaitForKey(int milliseconds) override {
       ++waits;
+      if (memory) written = memory->cellWritten;
       return keys.WaitForKey(milliseconds);
     }
     Keyboard& keys;
     int waits = 0;
+    const PcMemory* memory = nullptr;  // where set: its written cells at the last wait
+    std::array<uint8_t, kScreenColumns * kScreenRows> written{};
   };
 
   // Keeps the prompt line as it reads during each delay, when a message is shown.
@@ -43,6 +46,7 @@ class TimedRunTest : public RuntimeFixture {
 TEST_F(TimedRunTest, ShowsDateAndClockAndSleepsUntilTheMinuteChanges) {
   pc.keyboard.Wait(10 * 60 * 1000).Type("a");
   CountingKeyboard counting(pc.keyboard);
+  counting.memory = &pc.memory;
   Platform sleeping{pc.memory, pc.screen, counting,        pc.clock,  *pc.disk,
                     *pc.disk,  *pc.disk,  *pc.interpreter, pc.process};
   WaitForKeyWithClock(state, sleeping);
@@ -51,6 +55,10 @@ TEST_F(TimedRunTest, ShowsDateAndClockAndSleepsUntilTheMinuteChanges) {
   EXPECT_EQ(state.nowTime, 1354) << "the key came first: the time was last read the minute before";
   EXPECT_EQ(Row(25).substr(54), "MON 3/14/1988    1:54 PM");
   EXPECT_EQ(pc.memory.AttributeAt(25, 55), state.promptAttribute);
+  // Written aside (as the screen stands at each wait, before it is drawn): a
+  // smaller terminal's window does not follow the date and the clock.
+  for (int column : {55, 78})
+    EXPECT_EQ(counting.written[24 * kScreenColumns + column - 1], PcMemory::kWrittenAside);
 }
 
 TEST_F(TimedRunTest, NarrowWindowsLeaveOutTheDateAndTheClock) {
