@@ -321,19 +321,25 @@ TEST(ChildScreenTest, HostileOutputNeitherCrashesNorHangsTheModel) {
 
 // However the program's writes are cut, the model ends up the same.
 TEST(ChildScreenTest, TheSameCellsHoweverTheStreamIsCut) {
-  const std::string streams[] = {
-      "a\xf0\x9f"
-      "a\xe2\x82\xac\xc3 \xed\xa0\x80z\x80\xff!",
-      "\x1b[1;31mred\x1b]0;title\x07\x1b[2;5Hmoved\x1b[38;2;1;2;3;48;5;200mrgb\x1b[m\r\n",
-      "\x1b(0lqk\x1b(B\x1b[?1049h\x1b[2Jalt\x1b[3bx\x1b[?1049l\x1b[4hins\x1b[4l",
-      "\x1b]8;;http://x\x1b\\link\x1b]8;;\x1b\\\x1bP1$r\x1b\\\x1b[?25l\x1b[5 q",
+  const struct {
+    int rows, columns;
+    std::string stream;
+  } cases[] = {
+      {6, 30,
+       "a\xf0\x9f"
+       "a\xe2\x82\xac\xc3 \xed\xa0\x80z\x80\xff!"},
+      {6, 30, "\x1b[1;31mred\x1b]0;title\x07\x1b[2;5Hmoved\x1b[38;2;1;2;3;48;5;200mrgb\x1b[m\r\n"},
+      {6, 30, "\x1b(0lqk\x1b(B\x1b[?1049h\x1b[2Jalt\x1b[3bx\x1b[?1049l\x1b[4hins\x1b[4l"},
+      {6, 30, "\x1b]8;;http://x\x1b\\link\x1b]8;;\x1b\\\x1bP1$r\x1b\\\x1b[?25l\x1b[5 q"},
+      // Broken lead bytes, then a character, on a screen one column wide.
+      {2, 1, std::string("\xd8\xd8\xd8\x80\0", 5)},
   };
-  for (const std::string& stream : streams) {
-    ChildScreen whole(6, 30), bytewise(6, 30);
-    whole.Feed(stream);
-    for (char c : stream) bytewise.Feed(std::string_view(&c, 1));
-    EXPECT_EQ(bytewise.Restore(), whole.Restore()) << stream;
-    EXPECT_EQ(bytewise.MidSequence(), whole.MidSequence()) << stream;
+  for (const auto& c : cases) {
+    ChildScreen whole(c.rows, c.columns), bytewise(c.rows, c.columns);
+    whole.Feed(c.stream);
+    for (char byte : c.stream) bytewise.Feed(std::string_view(&byte, 1));
+    EXPECT_EQ(bytewise.Restore(), whole.Restore()) << EscapedBytes(c.stream);
+    EXPECT_EQ(bytewise.MidSequence(), whole.MidSequence()) << EscapedBytes(c.stream);
   }
 }
 
