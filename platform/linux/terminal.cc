@@ -237,7 +237,6 @@ struct Terminal::State {
                 const std::function<void(std::string_view)>* typed);
   bool ReadInput(const std::function<void(std::string_view)>* typed);
   void Wait(int milliseconds, bool untilKey);
-  void NoteTouched(const std::vector<Cell>& before, bool known, int columns);
   PopupTrace popupTrace;
   int popupPaintedColumns = 0;  // the terminal's width as the pop-up began
   // The terminal has shown the screen all through a wait: the work that
@@ -350,33 +349,23 @@ void Terminal::State::Present() {
   ForgetOverwritten(model, ViewOfFlags(memory.cellWritten, viewport));
   memory.cellWritten.fill(0);
   if (inPopup) {
-    std::vector<Cell> before = model.cells;
+    // The cells a pop-up's frame sends are marked in model.sent, in the
+    // frame's grid (the terminal's top-left cells); a frame that painted the
+    // terminal afresh (after a resize) touched all of it.
     bool known = model.painted;
+    std::size_t cells = model.cells.size();
+    int rows = model.paintedRows;
     frame += RenderFrame(view, model, renderOptions);
-    NoteTouched(before, known, view.columns);
+    if (!known || cells != model.cells.size() || rows != model.paintedRows ||
+        popupPaintedColumns != model.paintedColumns)
+      popupTrace.all = true;
+    popupTrace.columns = view.columns;
   } else {
     frame += RenderFrame(view, model, renderOptions);
   }
   Write(frame);
   if (frameLog) frameLog->Frame(view, model);
   lastFrame = SteadyClock::now();
-}
-
-// The cells a pop-up's frame sent to the terminal, in the frame's grid of
-// `columns` (the terminal's top-left cells); a frame that painted the
-// terminal afresh (after a resize) touched all of it.
-void Terminal::State::NoteTouched(const std::vector<Cell>& before, bool known, int columns) {
-  if (!known || before.size() != model.cells.size() ||
-      popupPaintedColumns != model.paintedColumns) {
-    popupTrace.all = true;
-    return;
-  }
-  popupTrace.columns = columns;
-  if (popupTrace.touched.size() != before.size()) popupTrace.touched.assign(before.size(), 0);
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i] != model.cells[i] || (i < model.sent.size() && model.sent[i]))
-      popupTrace.touched[i] = 1;
-  }
 }
 
 // A screen row as a line of text, without its trailing blanks.
@@ -960,9 +949,10 @@ void Terminal::BeginPopup() {
 PopupTrace Terminal::EndPopup() {
   State& s = *state_;
   s.inPopup = false;
-  s.model.sent.clear();
   s.model.keepAround = false;
   PopupTrace trace = std::move(s.popupTrace);
+  if (!trace.all) trace.touched = std::move(s.model.sent);
+  s.model.sent.clear();
   s.popupTrace = {};
   return trace;
 }
