@@ -587,15 +587,18 @@ std::string RowText(const ShownScreen& screen, int row) {
 }
 
 // The prompt row `meant` was copied from a screen shown earlier: the clock
-// and the date on it may have moved on since, so where the two rows differ
-// only in a character of a date or a time in the same colours, the row shown
-// now is taken.
+// and the date on it may have moved on since, so from the date's first digit
+// on, where the two rows differ only in a character of a date or a time in
+// the same colours, the row shown now is taken.
 void TakeTheClockOf(const ShownScreen& shown, ShownScreen& meant, int row) {
-  auto ofTheClock = [](char32_t glyph) {
-    return (glyph >= U'0' && glyph <= U'9') || glyph == U':' || glyph == U'/' || glyph == U' ' ||
-           glyph == U'A' || glyph == U'P';
+  auto digit = [](char32_t glyph) { return glyph >= U'0' && glyph <= U'9'; };
+  auto ofTheClock = [&](char32_t glyph) {
+    return digit(glyph) || glyph == U':' || glyph == U'/' || glyph == U' ' || glyph == U'A' ||
+           glyph == U'P';
   };
-  for (int column = 1; column <= meant.columns && column <= shown.columns; ++column) {
+  int from = 1;
+  while (from <= meant.columns && !digit(meant.At(row, from).glyph)) ++from;
+  for (int column = from; column <= meant.columns && column <= shown.columns; ++column) {
     ShownCell& cell = meant.At(row, column);
     ShownCell now = shown.At(row, column);
     if (ofTheClock(cell.glyph) && ofTheClock(now.glyph)) {
