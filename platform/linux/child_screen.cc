@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "platform/linux/screen_grid.h"
 #include "platform/linux/screen_projection.h"
@@ -313,15 +314,11 @@ std::size_t ChildScreen::State::WriteText(const TextRun& run, bool markFollows) 
       done += here;
       // The return that comes next puts the cursor where it goes itself.
       if (done == run.length && returnFollows) break;
-      // ESC [ count C, the count in decimal backwards from the end.
-      char past[16];
-      char* end = past + sizeof past;
-      char* at = end;
-      *--at = 'C';
-      for (int n = count; n > 0; n /= 10) *--at = static_cast<char>('0' + n % 10);
-      *--at = '[';
-      *--at = '\x1b';
-      vterm_input_write(vterm, at, static_cast<std::size_t>(end - at));
+      // ESC [ count C, written without an allocation.
+      char move[16] = "\x1b[";
+      char* end = std::to_chars(move + 2, move + sizeof move - 1, count).ptr;
+      *end++ = 'C';
+      vterm_input_write(vterm, move, static_cast<std::size_t>(end - move));
     }
     // The last column's character and the one that wraps after it, when
     // more of the run follows them.

@@ -123,7 +123,7 @@ void ProjectIntoVideoMemory(const ScreenGrid& grid, VTermPos cursor, bool cursor
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       std::size_t index = static_cast<std::size_t>(row * kScreenColumns + column);
-      std::size_t offset = index * 2;
+      std::size_t offset = static_cast<std::size_t>(PcMemory::CellOffset(row + 1, column + 1));
       uint8_t character = ' ';
       uint8_t attribute = 0x07;
       WideChar wide;
