@@ -379,39 +379,17 @@ std::set<int> TmuxSession::ColoursAt(std::string_view text) const {
   std::string capture = ScreenWithColours();
   std::size_t at = capture.find(text);
   if (at == std::string::npos) return {-1};
-  int foreground = 0, background = 0;
-  std::set<int> flags;
+  CapturePen pen;
   for (std::size_t i = 0; (i = capture.find("\x1b[", i)) != std::string::npos && i < at;) {
     i += 2;
-    std::size_t end = capture.find_first_not_of("0123456789;", i);
+    std::size_t end = capture.find_first_not_of("0123456789;:", i);
     if (end == std::string::npos || capture[end] != 'm') continue;
-    std::string parameters = capture.substr(i, end - i) + ";";
-    int n = 0;
-    for (char c : parameters) {
-      if (c != ';') {
-        n = n * 10 + (c - '0');
-        continue;
-      }
-      if (n == 0) {
-        foreground = background = 0;
-        flags.clear();
-      } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
-        foreground = n;
-      } else if (n == 39) {
-        foreground = 0;
-      } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
-        background = n;
-      } else if (n == 49) {
-        background = 0;
-      } else if (n >= 21 && n <= 29) {
-        flags.erase(n == 22 ? 1 : n - 20);
-      } else {
-        flags.insert(n);
-      }
-      n = 0;
-    }
+    ApplySgr(pen, std::string_view(capture).substr(i, end - i));
     i = end;
   }
+  int foreground = std::atoi(pen.foreground.c_str());
+  int background = std::atoi(pen.background.c_str());
+  std::set<int> flags = pen.flags;
   // Reverse video of two colours looks like the colours swapped.
   if (flags.count(7) && foreground != 0 && background != 0) {
     flags.erase(7);
