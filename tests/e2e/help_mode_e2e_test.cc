@@ -507,6 +507,30 @@ TEST_F(HelpModeE2e, AProgramsCharactersInAnyScriptStayAroundThePopup) {
   EXPECT_TRUE(session->WaitForTextGone(kPopupPrompt));
 }
 
+// `tavik H` in `directory` on a pty of the test's own in raw mode, as an
+// xterm of `columns` x `rows`, with `shell` for its shell: its pid (-1 when
+// it cannot start), the pty in `master`.
+pid_t StartOnAPty(const std::string& directory, const std::string& shell, int columns, int rows,
+                  int& master) {
+  struct termios raw {};
+  cfmakeraw(&raw);
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  pid_t pid = forkpty(&master, nullptr, &raw, &size);
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    setenv("SHELL", shell.c_str(), 1);
+    setenv("TAVIK_DRIVE_C", directory.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", directory.c_str(), 1);
+    setenv("PS1", "help$ ", 1);
+    setenv("TERM", "xterm", 1);
+    execl(TavikProgram(), "tavik", "H", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
 // `tavik H` on a pty of the test's own, everything it writes decoded by the
 // screen oracle: every cell, blanks and colours included, is what a terminal
 // shows. A resize is told to the oracle as a terminal takes it: what it
@@ -514,24 +538,9 @@ TEST_F(HelpModeE2e, AProgramsCharactersInAnyScriptStayAroundThePopup) {
 // the bottom rows and bring back scrolled-off ones), so no cell of it is known.
 class OracleTerminal {
  public:
-  OracleTerminal(const std::string& directory, int columns, int rows) : oracle_(columns, rows) {
-    struct termios raw {};
-    cfmakeraw(&raw);
-    struct winsize size {};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    pid_ = forkpty(&master_, nullptr, &raw, &size);
-    if (pid_ == 0) {
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      setenv("SHELL", (directory + "/shell.sh").c_str(), 1);
-      setenv("TAVIK_DRIVE_C", directory.c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", directory.c_str(), 1);
-      setenv("PS1", "help$ ", 1);
-      setenv("TERM", "xterm", 1);
-      execl(TavikProgram(), "tavik", "H", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
+  OracleTerminal(const std::string& directory, int columns, int rows)
+      : oracle_(columns, rows),
+        pid_(StartOnAPty(directory, directory + "/shell.sh", columns, rows, master_)) {}
   ~OracleTerminal() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
@@ -574,8 +583,8 @@ class OracleTerminal {
 
  private:
   ScreenOracle oracle_;
+  int master_ = -1;  // (before pid_, which starts the program on it)
   pid_t pid_ = -1;
-  int master_ = -1;
 };
 
 // Row `row` of a screen as its glyphs.
@@ -789,23 +798,9 @@ TEST(HelpModeThroughput, ACatOf100MegabytesReachesTheTerminalByteForByte) {
             "printf '\\001\\002STOP\\002\\001'\n");
   std::filesystem::permissions(dir.Path() + "/cat.sh", std::filesystem::perms::owner_all);
 
-  struct termios raw {};
-  cfmakeraw(&raw);
-  struct winsize size {};
-  size.ws_row = 25;
-  size.ws_col = 80;
   int master = -1;
-  pid_t pid = forkpty(&master, nullptr, &raw, &size);
+  pid_t pid = StartOnAPty(dir.Path(), dir.Path() + "/cat.sh", 80, 25, master);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.Path().c_str()) != 0) _exit(126);
-    setenv("SHELL", (dir.Path() + "/cat.sh").c_str(), 1);
-    setenv("TAVIK_DRIVE_C", dir.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
-    setenv("TERM", "xterm", 1);
-    execl(TavikProgram(), "tavik", "H", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   std::string written;
   written.reserve(data.size() + 65536);
   char buffer[65536];
