@@ -595,6 +595,13 @@ std::string RowText(const ShownScreen& screen, int row) {
   return text;
 }
 
+// The pop-up's prompt line stands on one of the rows shown.
+bool PopupShows(const ScreenOracle& oracle) {
+  for (int row = 1; row <= oracle.Rows(); ++row)
+    if (RowText(oracle.Screen(), row).find(kPopupPrompt) != std::string::npos) return true;
+  return false;
+}
+
 // The prompt row `meant` was copied from a screen shown earlier: the clock
 // and the date on it may have moved on since, so from the date's first digit
 // on, where the two rows differ only in a character of a date or a time in
@@ -669,11 +676,7 @@ TEST_F(HelpModeE2e, AResizeWhileThePopupShowsDrawsItAgainWhole) {
   EXPECT_EQ(DiffScreens(large, meant), "");
   // Esc still closes it.
   terminal.Type("\x1b");
-  EXPECT_TRUE(terminal.ReadUntil([](const ScreenOracle& oracle) {
-    for (int row = 1; row <= oracle.Rows(); ++row)
-      if (RowText(oracle.Screen(), row).find(kPopupPrompt) != std::string::npos) return false;
-    return true;
-  }));
+  EXPECT_TRUE(terminal.ReadUntil([](const ScreenOracle& oracle) { return !PopupShows(oracle); }));
 }
 
 // A window in the colours the docs recommend (dark on grey): its frames
@@ -685,11 +688,6 @@ TEST_F(HelpModeE2e, OverAFullScreenProgramEveryCellComesBackInItsOwnColours) {
   std::string menu = "Help test menu\r\n  P  Printing\r\n";
   for (int row = 3; row <= 24; ++row) menu += "\r\n";
   dir.Write("HELP.MNU", menu + "P=PRINTING.HLP\r\nFOREGROUND=0\r\nBACKGROUND=7\r\n");
-  auto popupShows = [](const ScreenOracle& oracle) {
-    for (int row = 1; row <= oracle.Rows(); ++row)
-      if (RowText(oracle.Screen(), row).find(kPopupPrompt) != std::string::npos) return true;
-    return false;
-  };
   for (auto [columns, rows] : {std::pair{80, 25}, std::pair{100, 30}}) {
     OracleTerminal terminal(dir.Path(), columns, rows);
     ASSERT_TRUE(terminal.Started());
@@ -702,9 +700,9 @@ TEST_F(HelpModeE2e, OverAFullScreenProgramEveryCellComesBackInItsOwnColours) {
     }));
     const ShownScreen before = terminal.Oracle().Screen();
     terminal.Type("\x1bn");
-    ASSERT_TRUE(terminal.ReadUntil(popupShows)) << columns << "x" << rows;
+    ASSERT_TRUE(terminal.ReadUntil(PopupShows)) << columns << "x" << rows;
     terminal.Type("\x1b");
-    ASSERT_TRUE(terminal.ReadUntil([&](const ScreenOracle& o) { return !popupShows(o); }))
+    ASSERT_TRUE(terminal.ReadUntil([&](const ScreenOracle& o) { return !PopupShows(o); }))
         << columns << "x" << rows << "\n"
         << DiffScreens(terminal.Oracle().Screen(), before);
     EXPECT_EQ(DiffScreens(terminal.Oracle().Screen(), before), "") << columns << "x" << rows;
