@@ -516,7 +516,7 @@ TEST(ChildScreenTest, ARepeatRightAfterAPopupWritesNothing) {
 // and DECRC: the oracle's libvterm does not restore origin mode as xterm
 // does; the xterm table above has them. The output after the pop-up does
 // not begin with a repeat, which the pop-up's writing leaves nothing to
-// repeat on the terminal: a test of its own below.)
+// repeat on the terminal: a test of its own above.)
 TEST(ChildScreenTest, RandomOutputThroughAPopupShowsAsWithoutIt) {
   const std::vector<std::string> pieces = {"text ",
                                            "more text",
